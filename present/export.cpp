@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Saving the graph as a 1900 x 1200 BMP image at a path the user names.
+#include <string>
+
+#include "present.h"
+
+namespace {
+
+constexpr int image_width = 1900;
+constexpr int image_height = 1200;
+
+} // namespace
+
+int Output_Graph(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+                 int /*eventData2*/) {
+    if (event != EVENT_COMMIT) return 0;
+
+    char path[RT_PATH_MAX] = "";
+    const int chosen =
+        FileSelectPopup("", "*.bmp", "", "Name for BMP file", VAL_OK_DONE_BUTTON, 0, 1, 1, 0, path);
+    // A negative result is a dialog that failed: nothing was chosen either.
+    if (chosen <= VAL_NO_FILE_SELECTED) return 0;
+    path[RT_PATH_MAX - 1] = '\0';
+
+    if (SaveCtrlDisplayToFile(panelhandle, PANEL_GRAPH, 0, image_height, image_width, path) >= 0) return 0;
+
+    const std::string reason = GetRuntimeErrorText();
+    const std::string message =
+        "Could not save the graph to \"" + std::string(path) +
+        "\": " + (reason.empty() ? std::string("the image could not be rendered or written") : reason);
+    MessagePopup("Save graph", message.c_str());
+    return 0;
+}
