@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The residual display: the redraw callback, the axis callback and the display settings they keep.
+#pragma once
+
+// Display settings, zero at start. change_axes refreshes them from the panel; the redraw overwrites
+// the four ranges with what the graph chose while autoscaling, and the map re-reads scale and
+// threshold before it draws.
+extern double scale, threshold, xmin, xmax, ymin, ymax;
+extern int autoscale; // non-zero: both axes autoscale
+
+// Result of the last plot call or plot deletion on PANEL_GRAPH; 0 at start and after a successful
+// deletion, so the next redraw skips the deletion.
+extern int plothandle;
+
+// +1 or -1 from the parity of PANEL_SIDE, refreshed by every redraw that goes ahead.
+extern int side;
+
+// The map's change filters, read from PANEL_DA_NEG ... PANEL_DB_POS at each map; non-zero is on.
+extern int da_neg, da_zero, da_pos, db_neg, db_zero, db_pos;
+
+// Redraw callback. On the commit event, and only once a listing with lines has been loaded (nlines
+// > 0 as the reader left it), reads the display settings, shows the selected iteration's RMS
+// figures, applies the axes through change_axes, replaces every plot of PANEL_GRAPH with the chosen
+// plot mode (0: residual against frequency, 3 and 4: against the upper quantum number at position A
+// or B, 5: the quantum-number map, other values: nothing), writes the counts and RMS values of what it
+// drew and PANEL_NROWS, and copies autoscaled ranges back into the range controls. An iteration, a
+// position or a quantum-number count the store cannot serve draws nothing of what depends on it and
+// says why in PANEL_STATUS; a full redraw clears PANEL_STATUS. Arguments other than event are ignored;
+// returns 0.
+int Change_X(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// Axis callback. On the commit event reads PANEL_SCALE, PANEL_THRESHOLD, PANEL_XMAX, PANEL_YMAX,
+// PANEL_XMIN, PANEL_YMIN and PANEL_AUTOSCALE into their variables, then sets the x axis and then the
+// left y axis of PANEL_GRAPH either both to autoscale or both to the ranges exactly as typed.
+// Arguments other than event are ignored; returns 0.
+int change_axes(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The redraw: RMS figures, axes, the plot of the chosen mode, the statistics and autoscale read-back.
+#include <cstdarg>
+#include <cstdio>
+
+#include "display.h"
+#include "map.h"
+#include "panel.h"
+#include "rules.h"
+#include "store.h"
+
+int plothandle = 0;
+int side = 0;
+
+namespace {
+
+constexpr int mode_frequency = 0;
+constexpr int mode_qn_a = 3;
+constexpr int mode_qn_b = 4;
+constexpr int mode_map = 5;
+
+// The first reason why something could not be drawn; empty when everything was.
+struct Status {
+    char text[RT_PATH_MAX] = "";
+    [[gnu::format(printf, 2, 3)]] void set(const char* format, ...) {
+        if (text[0] != '\0') return;
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
+};
+
+// The number of quantum numbers per state the table was laid out with, or -1 when it has no rows
+// to tell.
+int loaded_dqn(const FitTable& t) {
+    if (t.rows <= 0) return -1;
+    return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
+}
+
+bool runs_complete(const FitTable& t) {
+    const auto n = static_cast<std::size_t>(t.rows);
+    return t.rows >= 0 && t.mfs.size() >= n && t.res.size() >= n && t.unc.size() >= n;
+}
+
+// True when position p, and p + dqn_now in the lower state, are runs of `t` as it was laid out.
+bool position_usable(const FitTable& t, int p, const char* name, int dqn_now, Status& status) {
+    const int loaded = loaded_dqn(t);
+    if (dqn_now != loaded) {
+        status.set("Quantum numbers per state is %d, but the listing was loaded with %d: load it again",
+                   dqn_now, loaded);
+        return false;
+    }
+    if (p < 0 || p >= dqn_now) {
+        status.set("Position %s is %d, outside 0..%d", name, p, dqn_now - 1);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+             int /*eventData2*/) {
+    if (event != EVENT_COMMIT) return 0;
+    if (nlines <= 0) return 0;
+
+    const int h = panelhandle;
+    int mode = 0, iteration = 0, qn_a = 0, qn_b = 0, normalise = 0, side_value = 0;
+    GetCtrlVal(h, PANEL_PLOTMODE, &mode);
+    GetCtrlVal(h, PANEL_NLINES, &nlines);
+    GetCtrlVal(h, PANEL_ITERATION, &iteration);
+    GetCtrlVal(h, PANEL_QN_A, &qn_a);
+    GetCtrlVal(h, PANEL_QN_B, &qn_b);
+    GetCtrlVal(h, PANEL_NQN, &dqn);
+    GetCtrlVal(h, PANEL_NORMALIZE, &normalise);
+    GetCtrlVal(h, PANEL_SIDE, &side_value);
+    side = side_of(side_value);
+
+    Status status;
+    const long long t = iteration - 1LL;
+    const bool in_store = t >= 0 && t < nblocks && t < static_cast<long long>(rms.size()) &&
+                          t < static_cast<long long>(sigma.size());
+    const FitTable* table = nullptr;
+    if (in_store) {
+        SetCtrlVal(h, PANEL_ITER_RMS, rms[t]);
+        SetCtrlVal(h, PANEL_RMS_ERROR, sigma[t]);
+        table = store_table(static_cast<int>(t));
+        if (table != nullptr && (table->rows <= 0 || !runs_complete(*table))) table = nullptr;
+        if (table == nullptr) status.set("Iteration %d holds no line table", iteration);
+    } else if (nblocks <= 0) {
+        status.set("The listing holds no complete iteration (no RMS pair was read)");
+    } else {
+        status.set("Iteration %d is outside 1..%d", iteration, nblocks);
+    }
+    SetCtrlVal(h, PANEL_NROWS, table != nullptr ? table->rows : 0);
+    if (table != nullptr && table->rows != nlines)
+        status.set("Lines per table is %d, but iteration %d holds %d rows: showing the rows held", nlines,
+                   iteration, table->rows);
+
+    change_axes(h, 1, EVENT_COMMIT, nullptr, 0, 0);
+
+    RedrawStats stats;
+    stats.mw_shown = nlines;
+
+    if (plothandle != 0) plothandle = DeleteGraphPlot(h, PANEL_GRAPH, -1, 1);
+
+    switch (mode) {
+    case mode_frequency:
+    case mode_qn_a:
+    case mode_qn_b: {
+        stats.mw_shown = 0;
+        if (table == nullptr) break;
+        const void* x = table->mfs.data();
+        int x_type = VAL_DOUBLE;
+        if (mode != mode_frequency) {
+            const int p = mode == mode_qn_a ? qn_a : qn_b;
+            if (!position_usable(*table, p, mode == mode_qn_a ? "A" : "B", dqn, status)) break;
+            x = table->qn_run(p);
+            x_type = VAL_INTEGER;
+        }
+        plothandle = PlotXY(h, PANEL_GRAPH, x, table->res.data(), table->rows, x_type, VAL_DOUBLE,
+                            VAL_SCATTER, VAL_EMPTY_SQUARE, VAL_SOLID, 1, VAL_RED);
+        stats.mw_shown = table->rows;
+        break;
+    }
+    case mode_map: {
+        const bool usable = table != nullptr && position_usable(*table, qn_a, "A", dqn, status) &&
+                            position_usable(*table, qn_b, "B", dqn, status);
+        draw_map(usable ? table : nullptr, qn_a, qn_b, dqn, normalise, stats);
+        break;
+    }
+    default:
+        status.set("Plot mode %d draws nothing", mode);
+        break;
+    }
+
+    SetCtrlVal(h, PANEL_NOT_SHOWN, stats.hidden);
+    SetCtrlVal(h, PANEL_MW_SHOWN, stats.mw_shown);
+    SetCtrlVal(h, PANEL_IR_SHOWN, stats.ir_shown);
+    SetCtrlVal(h, PANEL_MW_RMS, rms_of(stats.mw_sumsq, stats.mw_shown));
+    SetCtrlVal(h, PANEL_IR_RMS, rms_of(stats.ir_sumsq, stats.ir_shown));
+
+    if (autoscale != 0) {
+        int scaling = 0;
+        GetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, &scaling, &xmin, &xmax);
+        GetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, &scaling, &ymin, &ymax);
+        SetCtrlVal(h, PANEL_XMAX, xmax);
+        SetCtrlVal(h, PANEL_YMAX, ymax);
+        SetCtrlVal(h, PANEL_XMIN, xmin);
+        SetCtrlVal(h, PANEL_YMIN, ymin);
+    }
+
+    SetCtrlVal(h, PANEL_STATUS, status.text);
+    return 0;
+}
