@@ -16,7 +16,8 @@ struct FitTable {
     int rows = 0;
     std::vector<int> QN;
     std::vector<double> mfs, cfs, res, unc;
-    int nlong = 0, nshort = 0; // rows of this table in the long and the short layout
+    std::vector<unsigned char> longrow; // 1 where the row had the long layout, else 0
+    int nlong = 0, nshort = 0;          // rows of this table in the long and the short layout
 
     // The run of quantum numbers at position k (0 <= k < 2*dqn), `rows` values.
     const int* qn_run(int k) const { return QN.data() + static_cast<std::size_t>(k) * rows; }
@@ -37,6 +38,9 @@ struct FitStore {
 extern int dqn, nlines, nparams, niter, nblocks, nlong, nshort;
 extern std::vector<FitTable> tables;
 extern std::vector<double> sigma, rms;
+
+// Bytes the store's tables and RMS figures hold (element sizes times counts, not capacities).
+std::size_t store_bytes(const FitStore& s);
 
 // Frees every table and RMS figure; the counts stay as they are.
 void store_release();

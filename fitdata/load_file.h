@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The load callback: asks for a fit listing, scans it and installs it in the store and the panel.
+#pragma once
+
+#include "userint.h"
+
+// The path the load dialog last returned for a listing that was then read; empty at start.
+extern char fitpath[RT_PATH_MAX];
+
+// The redraw run after every load that went through, called as a commit of PANEL_PLOTMODE. The
+// application points it at Change_X at start; while null, a load draws nothing.
+extern CtrlCallbackPtr load_redraw;
+
+// Load callback. On the commit event only: reads PANEL_NQN, asks for a "*.fit" file, scans it and, if
+// it could be read, writes PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes
+// PANEL_NITER, the maximum of PANEL_ITERATION, PANEL_NLONG and PANEL_NSHORT, and runs load_redraw. A
+// cancelled dialog ends the load silently; a file that cannot be opened or read soundly gets one
+// message naming the file and the reason, and the store and the panel stay as they were. Arguments
+// other than event are ignored; returns 0.
+int load_file(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one-pass scan of a fit listing into a FitStore; standard library only.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "store.h"
+
+// Outcome of a scan: ok, or refused with a reason in plain words (the caller adds the file name).
+struct ScanResult {
+    bool ok = false;
+    std::string reason;
+};
+
+// Largest number of quantum numbers per state a scan accepts.
+constexpr int SCAN_MAX_DQN = 100;
+
+// Reads a whole listing in one forward pass. `store` arrives holding the counts now in force
+// (store_counts()): a header count that does not scan keeps that value, and a listing without tables
+// keeps nlong and nshort. On success `store` holds the listing read with `dqn` quantum numbers per
+// state: one table per iteration block with exactly the rows it held, rms and sigma per RMS pair,
+// nblocks, the header's counts and the last table's layout counts. A listing that cannot be read
+// soundly (no "LINES REQUESTED=" line, fewer than three "=" in it, a negative line count, dqn outside
+// 0..SCAN_MAX_DQN, a read error) is refused and `store` is left exactly as it came.
+ScanResult scan_stream(std::FILE* file, int dqn, FitStore& store);
+
+// The same scan over the text of a listing held in memory.
+ScanResult scan_text(std::string_view text, int dqn, FitStore& store);

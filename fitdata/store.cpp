@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program-wide fit store and the operations that replace or release it as a whole.
+#include "store.h"
+
+#include <utility>
+
+int dqn = 0, nlines = 0, nparams = 0, niter = 0, nblocks = 0, nlong = 0, nshort = 0;
+std::vector<FitTable> tables;
+std::vector<double> sigma, rms;
+
+std::size_t store_bytes(const FitStore& s) {
+    std::size_t bytes = (s.rms.size() + s.sigma.size()) * sizeof(double);
+    for (const FitTable& t : s.tables)
+        bytes += t.QN.size() * sizeof(int) +
+                 (t.mfs.size() + t.cfs.size() + t.res.size() + t.unc.size()) * sizeof(double) +
+                 t.longrow.size();
+    return bytes;
+}
+
+void store_release() {
+    // Swapping with empties gives the memory back; clear() would keep the capacity.
+    std::vector<double>().swap(sigma);
+    std::vector<double>().swap(rms);
+    std::vector<FitTable>().swap(tables);
+}
+
+void store_install(FitStore&& read) {
+    store_release();
+    dqn = read.dqn;
+    nlines = read.nlines;
+    nparams = read.nparams;
+    niter = read.niter;
+    nblocks = read.nblocks;
+    nlong = read.nlong;
+    nshort = read.nshort;
+    tables = std::move(read.tables);
+    rms = std::move(read.rms);
+    sigma = std::move(read.sigma);
+}
+
+FitStore store_counts() {
+    FitStore s;
+    s.dqn = dqn;
+    s.nlines = nlines;
+    s.nparams = nparams;
+    s.niter = niter;
+    s.nblocks = nblocks;
+    s.nlong = nlong;
+    s.nshort = nshort;
+    return s;
+}
+
+const FitTable* store_table(int b) {
+    if (b < 0 || b >= nblocks || static_cast<std::size_t>(b) >= tables.size()) return nullptr;
+    const FitTable& t = tables[static_cast<std::size_t>(b)];
+    return t.rows > 0 ? &t : nullptr;
+}
