@@ -135,7 +135,7 @@ std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
     return static_cast<std::size_t>(ptr - s.data());
 }
 
-// Where a number for column `col` starts: the start of the blank-delimited token that covers the
+// Where a number for column `col` may start: the start of the blank-delimited token that covers the
 // column (a wide or negative value begins before its column), else the column itself.
 std::size_t token_start(std::string_view s, std::size_t col) {
     if (col >= s.size() || is_space(s[col])) return col;
@@ -143,13 +143,40 @@ std::size_t token_start(std::string_view s, std::size_t col) {
     return col;
 }
 
-void scan_column(std::string_view s, std::size_t col, double& out) {
-    if (col < s.size()) scan_double(s, token_start(s, col), out);
+bool is_number_char(char c) {
+    return is_digit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
 }
 
-void scan_column2(std::string_view s, std::size_t col, double& a, double& b) {
-    if (col >= s.size()) return;
-    std::size_t after = scan_double(s, token_start(s, col), a);
+// "%lf" for column `col`: the number of its blank-delimited token whose characters cover the column
+// (fields of the listing can touch, "5-1234567.12345"); when the token holds text that is no number
+// ("ERROR=12345678.25"), the run of number characters that covers the column.
+// No number starts before `floor` (the end of a row's quantum-number area, whose last field may touch
+// the first value).
+std::size_t scan_at_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
+    if (col >= s.size()) return std::string_view::npos;
+    if (is_space(s[col])) return scan_double(s, col, out);
+    std::size_t from = std::max(token_start(s, col), std::min(floor, col));
+    double v = 0;
+    for (;;) {
+        std::size_t after = scan_double(s, from, v);
+        if (after == std::string_view::npos) break;
+        if (after > col) {
+            out = v;
+            return after;
+        }
+        from = after;
+    }
+    from = col;
+    while (from > floor && is_number_char(s[from - 1])) --from;
+    return scan_double(s, from, out);
+}
+
+void scan_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
+    scan_at_column(s, col, out, floor);
+}
+
+void scan_column2(std::string_view s, std::size_t col, double& a, double& b, std::size_t floor) {
+    std::size_t after = scan_at_column(s, col, a, floor);
     if (after != std::string_view::npos) scan_double(s, after, b);
 }
 
@@ -209,11 +236,12 @@ void store_row(const Line& ln, long colon, int dqn, Scratch& sc) {
     // quantum numbers per state.
     long shift = (colon - 5) + 6L * std::max(0, dqn - 6);
     auto col = [shift](long base) { return static_cast<std::size_t>(base + shift); };
+    std::size_t floor = col(43);
     double mfs = 0, cfs = 0, res = 0, unc = 0;
-    scan_column(s, col(45), mfs);
+    scan_column(s, col(45), mfs, floor);
     bool is_long = ln.len >= col(105);
-    scan_column2(s, is_long ? col(105) : col(59), cfs, res);
-    scan_column(s, col(83), unc);
+    scan_column2(s, is_long ? col(105) : col(59), cfs, res, floor);
+    scan_column(s, col(83), unc, floor);
     sc.mfs.push_back(mfs);
     sc.cfs.push_back(cfs);
     sc.res.push_back(res);

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The listing scan over the real listings, checked against counts and values found independently.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scan.h"
+#include "store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Listing {
+    const char* file;
+    int dqn;
+};
+
+const Listing corpus[] = {
+    {"asym.fit", 3},
+    {"prolate.fit", 2},
+    {"finfit.fit", 3},
+    {"ch3oh.fit", 8},
+    {"ch3cn.fit", 4},
+    {"o2.fit", 2},
+    {"csf.fit", 3},
+    {"generated/ir.fit", 4},
+    {"generated/blend.fit", 3},
+    {"generated/manyqn.fit", 6},
+    {"generated/zeroiter.fit", 3},
+};
+
+fs::path corpus_dir() {
+    return fs::path(FITDATA_CORPUS_DIR);
+}
+
+std::vector<std::string> read_lines(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// What the listing holds, counted with regular expressions over whole lines.
+struct Counted {
+    int rms_lines = 0;
+    std::vector<int> rows; // rows of each table, in file order
+    std::vector<std::vector<std::string>> tables;
+};
+
+Counted count(const std::vector<std::string>& lines, int nlines) {
+    static const std::regex row(R"(^\s*\d+:.*)");
+    static const std::regex excluded(R"(.*\*\*\*\*\* NEXT LINE NOT USED IN FIT.*)");
+    Counted c;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("MICROWAVE RMS =") != std::string::npos) ++c.rms_lines;
+        if (lines[i].find("EXP.FREQ.  -  CALC.FREQ.") == std::string::npos) continue;
+        std::vector<std::string> t;
+        std::size_t j = i + 1;
+        while (j < lines.size() && static_cast<int>(t.size()) < nlines) {
+            if (std::regex_match(lines[j], excluded)) ++j;
+            if (j >= lines.size() || !std::regex_match(lines[j], row)) break;
+            t.push_back(lines[j++]);
+        }
+        c.rows.push_back(static_cast<int>(t.size()));
+        c.tables.push_back(t);
+        i = j - 1;
+    }
+    return c;
+}
+
+class Corpus : public testing::TestWithParam<Listing> {};
+
+TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
+    const Listing& l = GetParam();
+    fs::path p = corpus_dir() / l.file;
+    if (!fs::exists(p)) GTEST_SKIP() << "no " << p;
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    FitStore st;
+    ScanResult r = scan_stream(f, l.dqn, st);
+    std::fclose(f);
+    ASSERT_TRUE(r.ok) << r.reason;
+
+    std::vector<std::string> lines = read_lines(p);
+    Counted c = count(lines, st.nlines);
+    EXPECT_EQ(st.nblocks, c.rms_lines);
+    ASSERT_GE(st.tables.size(), static_cast<std::size_t>(st.nblocks));
+    ASSERT_FALSE(c.rows.empty());
+    // Each block holds the last table before its RMS pair; in these listings one table per block.
+    ASSERT_EQ(c.rows.size(), st.tables.size());
+    std::size_t checked = 0, total = 0;
+    for (std::size_t b = 0; b < st.tables.size(); ++b) {
+        const FitTable& t = st.tables[b];
+        EXPECT_EQ(t.rows, c.rows[b]) << "table " << b;
+        ASSERT_EQ(t.mfs.size(), static_cast<std::size_t>(t.rows));
+        // Rows whose fields can be told apart: after the colon, 2*dqn integers up to the first token
+        // with a point, then five values (eight for a blend), each standing alone.
+        static const std::regex integer(R"(-?\d+)");
+        for (int i = 0; i < t.rows; ++i) {
+            ++total;
+            const std::string& line = c.tables[b][static_cast<std::size_t>(i)];
+            std::size_t colon = line.find(':');
+            std::istringstream in(line.substr(colon + 1));
+            std::vector<std::string> qn, val;
+            for (std::string s; in >> s;) {
+                if (!val.empty() || s.find('.') != std::string::npos)
+                    val.push_back(s);
+                else
+                    for (std::sregex_iterator m(s.begin(), s.end(), integer), e; m != e; ++m)
+                        qn.push_back(m->str());
+            }
+            bool is_long = val.size() == 8;
+            if (qn.size() != 2 * static_cast<std::size_t>(l.dqn) || (val.size() != 5 && !is_long)) continue;
+            ++checked;
+            std::size_t ri = static_cast<std::size_t>(i);
+            for (int k = 0; k < 2 * l.dqn; ++k)
+                EXPECT_EQ(t.qn_run(k)[i], std::stoi(qn[static_cast<std::size_t>(k)])) << b << ":" << i;
+            EXPECT_EQ(t.mfs[ri], std::stod(val[0])) << b << ":" << i;
+            EXPECT_EQ(t.unc[ri], std::stod(val[3])) << b << ":" << i;
+            EXPECT_EQ(t.longrow[ri], is_long ? 1 : 0) << b << ":" << i;
+            EXPECT_EQ(t.cfs[ri], std::stod(val[is_long ? 5 : 1])) << b << ":" << i;
+            EXPECT_EQ(t.res[ri], std::stod(val[is_long ? 6 : 2])) << b << ":" << i;
+        }
+    }
+    EXPECT_GT(checked, total * 9 / 10) << "too few rows could be checked independently";
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, Corpus, testing::ValuesIn(corpus),
+                         [](const testing::TestParamInfo<Listing>& i) {
+                             std::string n = fs::path(i.param.file).stem().string();
+                             return n;
+                         });
+
+TEST(CorpusValues, LayoutOf1998IsRefused) {
+    fs::path p = corpus_dir() / "h2s_1998.fit";
+    if (!fs::exists(p)) GTEST_SKIP() << "no " << p;
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    FitStore st;
+    st.nlines = 11;
+    ScanResult r = scan_stream(f, 3, st);
+    std::fclose(f);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find("\"LINES REQUESTED =\""), std::string::npos) << r.reason;
+    EXPECT_EQ(st.nlines, 11);
+}
+
+FitStore read(const char* file, int dqn) {
+    FitStore st;
+    std::FILE* f = std::fopen((corpus_dir() / file).c_str(), "rb");
+    if (!f) return st;
+    ScanResult r = scan_stream(f, dqn, st);
+    std::fclose(f);
+    EXPECT_TRUE(r.ok) << r.reason;
+    return st;
+}
+
+TEST(CorpusValues, KnownRowsAndCounts) {
+    if (!fs::exists(corpus_dir())) GTEST_SKIP() << "no " << corpus_dir();
+    // ch3oh, 8 quantum numbers: row 2 "5 1 4 0 6 5 0 5 | 5 0 5 1 6 5 0 5  197464.26700  197464.30703 -0.04003
+    // 0.07000".
+    FitStore m = read("ch3oh.fit", 8);
+    ASSERT_EQ(m.nblocks, 1);
+    const FitTable& t = m.tables[0];
+    EXPECT_EQ(t.rows, 277);
+    EXPECT_EQ(t.mfs[1], 197464.267);
+    EXPECT_EQ(t.cfs[1], 197464.30703);
+    EXPECT_EQ(t.res[1], -0.04003);
+    EXPECT_EQ(t.unc[1], 0.07);
+    EXPECT_EQ(t.qn_run(7)[1], 5);
+    EXPECT_EQ(t.qn_run(11)[1], 1);
+    // ch3cn row 184 is above 1 THz: its first digit starts before column 45.
+    FitStore c = read("ch3cn.fit", 4);
+    ASSERT_GE(c.tables.size(), 1u);
+    EXPECT_EQ(c.tables[0].mfs.at(183), 1118807.399);
+    EXPECT_EQ(c.tables[0].cfs.at(183), 1118807.40553);
+    // asym asks for 500 lines and holds 50 rows per table; finfit 901 and 8 rows in 30 tables.
+    FitStore a = read("asym.fit", 3);
+    EXPECT_EQ(a.nlines, 500);
+    EXPECT_EQ(a.nblocks, 3);
+    EXPECT_EQ(a.tables.at(2).rows, 50);
+    EXPECT_EQ(a.rms.at(0), 33.072484);
+    EXPECT_EQ(a.sigma.at(0), 661.44967);
+    FitStore ff = read("finfit.fit", 3);
+    EXPECT_EQ(ff.nblocks, 30);
+    EXPECT_EQ(ff.tables.at(29).rows, 8);
+    // No iterations still prints one table and one RMS pair.
+    FitStore z = read("generated/zeroiter.fit", 3);
+    EXPECT_EQ(z.niter, 0);
+    EXPECT_EQ(z.nblocks, 1);
+    EXPECT_EQ(z.tables.at(0).rows, 227);
+}
+
+} // namespace
