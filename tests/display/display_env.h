@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Shared set-up of the display tests over the run-time layer: the test panel and control helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display.h"
+#include "panel.h"
+#include "store.h"
+
+inline int geti(int id) {
+    int v = 0;
+    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
+    return v;
+}
+inline double getd(int id) {
+    double v = 0;
+    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
+    return v;
+}
+inline std::string gets(int id) {
+    char buf[RT_PATH_MAX] = "";
+    EXPECT_EQ(GetCtrlVal(panelhandle, id, buf, static_cast<int>(sizeof buf)), 0) << "control " << id;
+    return buf;
+}
+inline void seti(int id, int v) {
+    ASSERT_EQ(SetCtrlVal(panelhandle, id, v), 0) << "control " << id;
+}
+inline void setd(int id, double v) {
+    ASSERT_EQ(SetCtrlVal(panelhandle, id, v), 0) << "control " << id;
+}
+inline void sets(int id, const char* v) {
+    ASSERT_EQ(SetCtrlVal(panelhandle, id, v), 0) << "control " << id;
+}
+
+// Runs the redraw as a commit of the plot mode does.
+inline void redraw() {
+    Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+}
+
+// Starts the layer offscreen (unless a platform is set), registers the two display callbacks and
+// loads the given panel resource into panelhandle. Returns false when the layer cannot start.
+bool start_display_panel(int argc, char** argv, const char* resource);
