@@ -54,6 +54,17 @@ void BM_Redraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The calls of one redraw alone (settings, plot calls, read-outs), its replot left queued until the end.
+void BM_RedrawCalls(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
+    store_install(make_store(2, rows, {synthetic_table(rows)}));
+    set_display(mode, rows);
+    for (auto _ : state) Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    QApplication::processEvents();
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 // A bare QCustomPlot of the panel graph's size: the same points set as one scatter graph and
 // replotted at once. Mode 0 plots (frequency, residual), mode 5 the bubble centres (A, B).
 void BM_BareReplot(benchmark::State& state) {
@@ -88,6 +99,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Redraw)->Apply(sizes);
+BENCHMARK(BM_RedrawCalls)->Apply(sizes);
 BENCHMARK(BM_BareReplot)->Apply(sizes);
 
 } // namespace
