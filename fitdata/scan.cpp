@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -110,20 +111,39 @@ bool scan_int(std::string_view s, std::size_t at, int& out) {
 
 // "%lf" from position `at`: skips white space, reads optional sign, digits with an optional point
 // and an optional exponent. Returns the position after the number, or npos when none stands there
-// (then `out` is not written).
+// (then `out` is not written). inf, nan and hexadecimal are not numbers here.
 std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
-    std::size_t i = at;
-    while (i < s.size() && is_space(s[i])) ++i;
-    std::size_t start = i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    // A digit, or a point and a digit, must follow; this also keeps inf and nan out.
-    if (!(i < s.size() && (is_digit(s[i]) || (s[i] == '.' && i + 1 < s.size() && is_digit(s[i + 1])))))
-        return std::string_view::npos;
+    static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* const b = s.data();
+    const char* const e = b + s.size();
+    const char* p = b + at;
+    while (p < e && is_space(*p)) ++p;
+    const char* start = p;
+    bool neg = false;
+    if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
+    const char* d = p;
+    std::uint64_t m = 0;
+    for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    long digits = p - d, frac = 0;
+    if (p < e && *p == '.') {
+        const char* f = ++p;
+        for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        frac = p - f;
+    }
+    digits += frac;
+    if (digits == 0) return std::string_view::npos;
+    // Exact: with at most 15 digits and no exponent the value is m / 10^frac, both operands exact
+    // doubles, and one IEEE division rounds it correctly, as strtod does.
+    if (digits <= 15 && !(p < e && (*p == 'e' || *p == 'E'))) {
+        double v = static_cast<double>(m) / pow10[frac];
+        out = neg ? -v : v;
+        return static_cast<std::size_t>(p - b);
+    }
     // from_chars takes no leading '+'.
-    const char* first = s.data() + (s[start] == '+' ? start + 1 : start);
-    const char* last = s.data() + s.size();
+    const char* first = *start == '+' ? start + 1 : start;
     double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v);
+    auto [ptr, ec] = std::from_chars(first, e, v);
     if (ec == std::errc::result_out_of_range) {
         // Rare: let strtod give the overflow or underflow value the formatted scan gives.
         std::string copy(first, static_cast<std::size_t>(ptr - first));
@@ -132,7 +152,7 @@ std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
         return std::string_view::npos;
     }
     out = v;
-    return static_cast<std::size_t>(ptr - s.data());
+    return static_cast<std::size_t>(ptr - b);
 }
 
 // Where a number for column `col` may start: the start of the blank-delimited token that covers the
@@ -190,48 +210,75 @@ long row_colon(std::string_view s) {
     return static_cast<long>(i);
 }
 
-// Rows of the table being read, one run per quantum-number position and per value, reused from
-// table to table so that only the stored tables take memory of their own.
-struct Scratch {
-    std::vector<std::vector<int>> qn;
-    std::vector<double> mfs, cfs, res, unc;
-    std::vector<unsigned char> longrow;
+// The table being read. Its arrays are the stored table's own: each run starts with room for as many
+// rows as the table before held, so tables of one size are built without a copy; a table of another
+// size is brought to its exact size once, at its end.
+struct TableBuilder {
+    std::size_t nqn2 = 0;   // quantum-number runs, 2*dqn
+    std::size_t stride = 0; // rows of room in each run of t.QN
+    std::size_t expect = 0; // rows of the table before
+    FitTable t;
 
-    void clear() {
-        for (auto& q : qn) q.clear();
-        mfs.clear();
-        cfs.clear();
-        res.clear();
-        unc.clear();
-        longrow.clear();
+    void start() {
+        t = FitTable{};
+        stride = expect;
+        t.QN.resize(nqn2 * stride);
+        t.mfs.reserve(stride);
+        t.cfs.reserve(stride);
+        t.res.reserve(stride);
+        t.unc.reserve(stride);
+        t.longrow.reserve(stride);
     }
 
-    FitTable take(int nqn2) const {
-        FitTable t;
-        t.rows = static_cast<int>(mfs.size());
-        t.QN.reserve(static_cast<std::size_t>(nqn2) * mfs.size());
-        for (int k = 0; k < nqn2; ++k)
-            t.QN.insert(t.QN.end(), qn[static_cast<std::size_t>(k)].begin(),
-                        qn[static_cast<std::size_t>(k)].end());
-        t.mfs = mfs;
-        t.cfs = cfs;
-        t.res = res;
-        t.unc = unc;
-        t.longrow = longrow;
-        for (unsigned char l : longrow) (l ? t.nlong : t.nshort)++;
-        return t;
+    void relayout(std::size_t new_stride) {
+        std::size_t rows = t.mfs.size();
+        std::vector<int> q(nqn2 * new_stride);
+        for (std::size_t k = 0; k < nqn2; ++k)
+            std::copy_n(t.QN.begin() + static_cast<std::ptrdiff_t>(k * stride), rows,
+                        q.begin() + static_cast<std::ptrdiff_t>(k * new_stride));
+        t.QN = std::move(q);
+        stride = new_stride;
+    }
+
+    // Room for the quantum numbers of the next row; returns the index of that row.
+    std::size_t next_row() {
+        std::size_t i = t.mfs.size();
+        if (i == stride) relayout(std::max<std::size_t>(64, 2 * stride));
+        return i;
+    }
+
+    FitTable finish() {
+        std::size_t rows = t.mfs.size();
+        if (stride != rows) relayout(rows);
+        if (t.QN.capacity() != t.QN.size()) t.QN.shrink_to_fit();
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) v->shrink_to_fit();
+        t.longrow.shrink_to_fit();
+        t.rows = static_cast<int>(rows);
+        t.nlong = static_cast<int>(std::count(t.longrow.begin(), t.longrow.end(), 1));
+        t.nshort = t.rows - t.nlong;
+        if (rows > 0) expect = rows;
+        stride = 0;
+        return std::move(t);
     }
 };
 
-void store_row(const Line& ln, long colon, int dqn, Scratch& sc) {
+// One 3-character quantum-number field, "%d" on those characters alone.
+int scan_qn(std::string_view s, std::size_t at) {
+    std::size_t end = std::min(s.size(), at + 3);
+    std::size_t i = at;
+    while (i < end && is_space(s[i])) ++i;
+    bool neg = false;
+    if (i < end && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    int v = 0;
+    for (; i < end && is_digit(s[i]); ++i) v = v * 10 + (s[i] - '0');
+    return neg ? -v : v;
+}
+
+void store_row(const Line& ln, long colon, int dqn, TableBuilder& tb) {
     std::string_view s = ln.text;
     std::size_t c = static_cast<std::size_t>(colon);
-    for (int k = 0; k < 2 * dqn; ++k) {
-        std::size_t at = c + 2 + 3 * static_cast<std::size_t>(k);
-        int v = 0;
-        if (at < s.size()) scan_int(s.substr(at, 3), 0, v);
-        sc.qn[static_cast<std::size_t>(k)].push_back(v);
-    }
+    std::size_t i = tb.next_row();
+    for (std::size_t k = 0; k < tb.nqn2; ++k) tb.t.QN[k * tb.stride + i] = scan_qn(s, c + 2 + 3 * k);
     // Everything after the colon moves right with a wider line number and with more than six
     // quantum numbers per state.
     long shift = (colon - 5) + 6L * std::max(0, dqn - 6);
@@ -242,11 +289,11 @@ void store_row(const Line& ln, long colon, int dqn, Scratch& sc) {
     bool is_long = ln.len >= col(105);
     scan_column2(s, is_long ? col(105) : col(59), cfs, res, floor);
     scan_column(s, col(83), unc, floor);
-    sc.mfs.push_back(mfs);
-    sc.cfs.push_back(cfs);
-    sc.res.push_back(res);
-    sc.unc.push_back(unc);
-    sc.longrow.push_back(is_long ? 1 : 0);
+    tb.t.mfs.push_back(mfs);
+    tb.t.cfs.push_back(cfs);
+    tb.t.res.push_back(res);
+    tb.t.unc.push_back(unc);
+    tb.t.longrow.push_back(is_long ? 1 : 0);
 }
 
 ScanResult refuse(std::string reason) {
@@ -296,14 +343,14 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             return refuse("the header's line count is negative (" + std::to_string(st.nlines) + ")");
     }
 
-    Scratch sc;
-    sc.qn.resize(static_cast<std::size_t>(2 * dqn));
+    TableBuilder tb;
+    tb.nqn2 = 2 * static_cast<std::size_t>(dqn);
     bool pending = false; // ln ended a table and is still to be examined
     for (;;) {
         if (!pending && !src.next(ln)) break;
         pending = false;
         if (contains(ln.text, table_marker)) {
-            sc.clear();
+            tb.start();
             bool more = true;
             for (int i = 0; i < st.nlines; ++i) {
                 if (!(more = src.next(ln))) break;
@@ -313,11 +360,11 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
                     pending = true;
                     break;
                 }
-                store_row(ln, colon, dqn, sc);
+                store_row(ln, colon, dqn, tb);
             }
             std::size_t b = static_cast<std::size_t>(st.nblocks);
             if (st.tables.size() <= b) st.tables.resize(b + 1);
-            st.tables[b] = sc.take(2 * dqn);
+            st.tables[b] = tb.finish();
             st.nlong = st.tables[b].nlong;
             st.nshort = st.tables[b].nshort;
             if (!more) break;

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writes made-up fit listings in the fitting program's layout, for the benchmarks.
+#include "gen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* table_marker =
+    "                                        EXP.FREQ.  -  CALC.FREQ. -   DIFF.  - "
+    "EXP.ERR.- EST.ERR.-AVG. CALC.FREQ. -  DIFF. - WT.";
+
+} // namespace
+
+bool gen_listing(std::FILE* out, const GenOptions& o) {
+    const char* eol = o.crlf ? "\r\n" : "\n";
+    int lines = o.lines < 0 ? o.rows : o.lines;
+    int niter = o.niter < 0 ? o.iterations : o.niter;
+    std::fprintf(out, "Made-up asymmetric top for the benchmarks              Thu Jan  1 00:00:00 2026%s",
+                 eol);
+    std::fprintf(out, "LINES REQUESTED=%5d NUMBER OF PARAMETERS=%3d NUMBER OF ITERATIONS=%3d%s", lines,
+                 o.params, niter, eol);
+    std::fprintf(out, "  MARQUARDT PARAMETER =0.0000E+000 max (OBS-CALC)/ERROR =1.0000E+003%s", eol);
+    char buf[512];
+    unsigned seed = 12345;
+    for (int it = 1; it <= o.iterations; ++it) {
+        std::fprintf(out, "%s%s", table_marker, eol);
+        for (int i = 1; i <= o.rows; ++i) {
+            if (o.exclude_every > 0 && i % o.exclude_every == 0)
+                std::fprintf(out, " ***** NEXT LINE NOT USED IN FIT%s", eol);
+            seed = seed * 1103515245u + 12345u;
+            double off = (static_cast<int>((seed >> 16) % 2001) - 1000) * 1e-5 / it;
+            double mfs = 8000.0 + 9.75 * i;
+            int n = snprintf(buf, sizeof buf, "%5d: ", i);
+            for (int k = 0; k < std::max(12, 2 * o.dqn); ++k)
+                n += k < 2 * o.dqn ? snprintf(buf + n, sizeof buf - n, "%3d", (i / (k + 1)) % 60)
+                                   : snprintf(buf + n, sizeof buf - n, "   ");
+            n += snprintf(buf + n, sizeof buf - n, "%14.5f%14.5f%11.5f%11.5f%10.5f", mfs, mfs - off, off,
+                          0.05, 0.01);
+            if (o.long_every > 0 && i % o.long_every == 0)
+                n += snprintf(buf + n, sizeof buf - n, "%14.5f%11.5f%7.4f", mfs - off / 2, off / 2, 0.5);
+            std::fprintf(out, "%s%s", buf, eol);
+        }
+        std::fprintf(out, "   %d Lines rejected from fit%s",
+                     o.exclude_every > 0 ? o.rows / o.exclude_every : 0, eol);
+        std::fprintf(out, "NORMALIZED DIAGONAL:%s", eol);
+        std::fprintf(out, "    1  1.00000E+000    2  7.58985E-001    3  4.55046E-001%s", eol);
+        std::fprintf(out, " MICROWAVE AVG =%16.6f MHz, IR AVG =        0.00000%s", 0.001 / it, eol);
+        std::fprintf(out, " MICROWAVE RMS =%16.6f MHz, IR RMS =        0.00000%s", 0.1 / it, eol);
+        std::fprintf(out, " END OF ITERATION %2d OLD, NEW RMS ERROR=%15.5f %15.5f%s", it, 2.0 / it, 1.0 / it,
+                     eol);
+    }
+    return std::fflush(out) == 0 && !std::ferror(out);
+}
