@@ -24,10 +24,13 @@ int Output_Graph(int /*panel*/, int /*control*/, int event, void* /*callbackData
 
     if (SaveCtrlDisplayToFile(panelhandle, PANEL_GRAPH, 0, image_height, image_width, path) >= 0) return 0;
 
-    const std::string reason = GetRuntimeErrorText();
-    const std::string message =
-        "Could not save the graph to \"" + std::string(path) +
-        "\": " + (reason.empty() ? std::string("the image could not be rendered or written") : reason);
+    // The layer's reason usually names the path already; say it once.
+    const std::string where(path);
+    std::string reason = GetRuntimeErrorText();
+    if (reason.empty()) reason = "the image could not be rendered or written";
+    const std::string message = reason.find(where) != std::string::npos
+                                    ? "The graph could not be saved: " + reason
+                                    : "The graph could not be saved to \"" + where + "\": " + reason;
     MessagePopup("Save graph", message.c_str());
     return 0;
 }

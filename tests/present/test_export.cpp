@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The export command through the real button: the file dialog's answer, the BMP written, the failures.
+#include <gtest/gtest.h>
+#include <QWidget>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "bmp_reader.h"
+#include "present_env.h"
+#include "seam.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int label_color = 0xFF00FF; // magenta: nothing else on the graph has it
+constexpr int names_color = 0x00C000; // green: only the axis names
+
+class ExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seam::reset();
+        seam::captureMessages(true);
+        std::string pattern = (fs::temp_directory_path() / "present-export-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        write_group(Group::Label, {"DejaVu Sans", 12, 0, 0x000000});
+        write_group(Group::Names, {"DejaVu Sans", 12, 0, 0x000000});
+        write_group(Group::Numbers, {"DejaVu Sans", 10, 0, 0x000000});
+        ASSERT_EQ(SetCtrlAttribute(panelhandle, PANEL_GRAPH, ATTR_LABEL_TEXT, "Residuals"), 0);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Exports through the button with the dialog answering path.
+    static void export_to(const fs::path& path, int answer = VAL_NEW_FILE_SELECTED) {
+        seam::queueFileAnswer(answer, path.string());
+        click(PANEL_EXPORT);
+    }
+
+    fs::path dir;
+};
+
+// Pixels for which pick holds.
+long count_pixels(const BmpImage& image, const std::function<bool(std::uint32_t)>& pick) {
+    long n = 0;
+    const int rows = image.height < 0 ? -image.height : image.height;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < image.width; ++x) n += pick(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+// Near a colour, allowing for the smoothing of glyph edges.
+std::function<bool(std::uint32_t)> near(int color) {
+    return [color](std::uint32_t p) {
+        for (int shift : {16, 8, 0}) {
+            const int a = static_cast<int>((p >> shift) & 0xFF), b = (color >> shift) & 0xFF;
+            if (std::abs(a - b) > 40) return false;
+        }
+        return true;
+    };
+}
+
+void expect_standard_bmp(const BmpImage& image) {
+    ASSERT_TRUE(image.valid) << "no BMP signature";
+    EXPECT_EQ(image.fileSize, image.bytesOnDisk);
+    EXPECT_GE(image.headerSize, 40u);
+    EXPECT_EQ(image.width, 1900);
+    EXPECT_EQ(std::abs(image.height), 1200);
+    EXPECT_EQ(image.planes, 1);
+    EXPECT_EQ(image.bitsPerPixel, 24);
+    EXPECT_EQ(image.compression, 0u); // uncompressed RGB
+    EXPECT_TRUE(image.pixelsPresent());
+}
+
+TEST_F(ExportTest, DialogAsksForABmpNameAndCancelWritesNothing) {
+    const fs::path path = dir / "cancelled.bmp";
+    export_to(path, VAL_NO_FILE_SELECTED);
+    const seam::FileDialogCall& call = seam::lastFileDialog();
+    EXPECT_EQ(call.calls, 1);
+    EXPECT_EQ(call.directory, "");
+    EXPECT_EQ(call.pattern, "*.bmp");
+    EXPECT_EQ(call.typeList, "");
+    EXPECT_EQ(call.title, "Name for BMP file");
+    EXPECT_EQ(call.buttonLabel, VAL_OK_DONE_BUTTON);
+    EXPECT_EQ(call.restrictDirectory, 0);
+    EXPECT_EQ(call.restrictExtension, 1);
+    EXPECT_EQ(call.allowCancel, 1);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(seam::messages().empty());
+}
+
+TEST_F(ExportTest, EventsOtherThanCommitOpenNoDialogAndWriteNothing) {
+    seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, (dir / "never.bmp").string());
+    for (int event : {EVENT_NONE, EVENT_VAL_CHANGED, EVENT_LEFT_CLICK, EVENT_CLOSE})
+        EXPECT_EQ(Output_Graph(panelhandle, PANEL_EXPORT, event, nullptr, 0, 0), 0) << "event " << event;
+    EXPECT_EQ(seam::lastFileDialog().calls, 0);
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(ExportTest, AnExistingFileIsReplacedByTheImage) {
+    const fs::path path = dir / "old.bmp";
+    std::ofstream(path) << "an older file that is not an image";
+    export_to(path, VAL_EXISTING_FILE_SELECTED);
+    expect_standard_bmp(readBmp(path.string()));
+    EXPECT_TRUE(seam::messages().empty());
+}
+
+struct SizeCase {
+    const char* name;
+    int width, height; // of the graph on the panel
+    const char* file;  // as the dialog returns it
+};
+
+class ExportSizeTest : public ExportTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ExportSizeTest, ImageIs1900By1200Uncompressed24BitAtThePathAsChosen) {
+    QWidget* graph = seam::controlWidget(panelhandle, PANEL_GRAPH);
+    ASSERT_NE(graph, nullptr);
+    const QSize before = graph->size();
+    graph->resize(GetParam().width, GetParam().height);
+    export_to(dir / GetParam().file);
+    graph->resize(before);
+    expect_standard_bmp(readBmp((dir / GetParam().file).string()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1); // no extension added
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ExportSizeTest,
+                         ::testing::Values(SizeCase{"small", 200, 150, "small.bmp"},
+                                           SizeCase{"tall", 300, 900, "tall.bmp"},
+                                           SizeCase{"larger_than_image", 2400, 1500, "large.bmp"},
+                                           SizeCase{"no_extension", 620, 420, "graph-image"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, TheLabelNeverAppearsButTheAxisTextDoes) {
+    ASSERT_EQ(SetCtrlAttribute(panelhandle, PANEL_GRAPH, ATTR_LABEL_TEXT, "WWWW MMMM"), 0);
+    write_group(Group::Label, {"DejaVu Sans", 48, 1, label_color});
+    write_group(Group::Names, {"DejaVu Sans", 24, 1, names_color});
+
+    // The same graph with its label, so the pixel check below is known to see the label when it is there.
+    const fs::path with_label = dir / "with-label.bmp";
+    ASSERT_EQ(SaveCtrlDisplayToFile(panelhandle, PANEL_GRAPH, 1, 1200, 1900, with_label.string().c_str()), 0);
+    const BmpImage reference = readBmp(with_label.string());
+    ASSERT_TRUE(reference.pixelsPresent());
+    ASSERT_GT(count_pixels(reference, near(label_color)), 500);
+
+    const fs::path path = dir / "graph.bmp";
+    export_to(path);
+    const BmpImage image = readBmp(path.string());
+    expect_standard_bmp(image);
+    EXPECT_EQ(count_pixels(image, near(label_color)), 0);
+    EXPECT_GT(count_pixels(image, near(names_color)), 100);
+
+    // The graph on screen keeps its label.
+    char text[RT_TYPEFACE_MAX] = "";
+    ASSERT_EQ(GetCtrlAttribute(panelhandle, PANEL_GRAPH, ATTR_LABEL_TEXT, text), 0);
+    EXPECT_STREQ(text, "WWWW MMMM");
+    EXPECT_EQ(read_group(Group::Label).color, label_color);
+}
+
+TEST_F(ExportTest, BeforeAnyLoadTheEmptyGraphIsWritten) {
+    ASSERT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), 0);
+    ASSERT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 0);
+    const fs::path path = dir / "empty.bmp";
+    export_to(path);
+    const BmpImage image = readBmp(path.string());
+    expect_standard_bmp(image);
+    // A white field with the black axes and their text on it, nothing else.
+    const long total = 1900L * 1200L;
+    const long white = count_pixels(image, [](std::uint32_t p) { return p == 0xFFFFFF; });
+    const long dark = count_pixels(image, near(0x000000));
+    EXPECT_GT(white, total * 8 / 10);
+    EXPECT_GT(dark, 1900);
+    EXPECT_EQ(white + count_pixels(image,
+                                   [](std::uint32_t p) {
+                                       const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                                       return p != 0xFFFFFF && r == g && g == b;
+                                   }),
+              total); // only greys: no plot colour anywhere
+}
+
+struct FailCase {
+    const char* name;
+    std::function<fs::path(const fs::path&)> target;
+    const char* reason; // part of the system's reason
+};
+
+class ExportFailTest : public ExportTest, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(ExportFailTest, AnUnwritablePathGivesOneMessageNamingPathAndReason) {
+    const fs::path path = GetParam().target(dir);
+    export_to(path);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages().front().text;
+    EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
+    EXPECT_FALSE(fs::is_regular_file(path));
+    char label[RT_TYPEFACE_MAX] = "";
+    ASSERT_EQ(GetCtrlAttribute(panelhandle, PANEL_GRAPH, ATTR_LABEL_TEXT, label), 0);
+    EXPECT_STREQ(label, "Residuals");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExportFailTest,
+                         ::testing::Values(FailCase{"missing_folder",
+                                                    [](const fs::path& d) {
+                                                        return d / "no-such-folder" / "g.bmp";
+                                                    },
+                                                    "No such file"},
+                                           FailCase{"path_is_a_folder",
+                                                    [](const fs::path& d) {
+                                                        fs::create_directory(d / "folder.bmp");
+                                                        return d / "folder.bmp";
+                                                    },
+                                                    "directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
