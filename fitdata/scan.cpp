@@ -112,7 +112,7 @@ bool scan_int(std::string_view s, std::size_t at, int& out) {
 // "%lf" from position `at`: skips white space, reads optional sign, digits with an optional point
 // and an optional exponent. Returns the position after the number, or npos when none stands there
 // (then `out` is not written). inf, nan and hexadecimal are not numbers here.
-std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
+[[gnu::always_inline]] inline std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
     static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* const b = s.data();
@@ -264,6 +264,15 @@ struct TableBuilder {
 
 // One 3-character quantum-number field, "%d" on those characters alone.
 int scan_qn(std::string_view s, std::size_t at) {
+    if (at + 3 <= s.size()) {
+        // The usual right-aligned fields: "  7", " 17", "117".
+        char a = s[at], b = s[at + 1], c = s[at + 2];
+        if (is_digit(c)) {
+            if (a == ' ' && b == ' ') return c - '0';
+            if (a == ' ' && is_digit(b)) return (b - '0') * 10 + (c - '0');
+            if (is_digit(a) && is_digit(b)) return (a - '0') * 100 + (b - '0') * 10 + (c - '0');
+        }
+    }
     std::size_t end = std::min(s.size(), at + 3);
     std::size_t i = at;
     while (i < end && is_space(s[i])) ++i;

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path big_listing, sparse_listing;
-double fgets_seconds = 0, scan_seconds = 0; // best time of one pass
+double fgets_seconds = 0, scan_seconds = 0; // best time of one pass, side by side
 
 std::size_t size_of(const fs::path& p) {
     return static_cast<std::size_t>(fs::file_size(p));
@@ -38,6 +38,33 @@ bool write_listing(const fs::path& p, const GenOptions& o) {
 
 void BM_FgetsStrstr(benchmark::State& state) {
     for (auto _ : state) {
+        std::FILE* f = std::fopen(big_listing.c_str(), "r");
+        char line[260];
+        long hits = 0;
+        while (std::fgets(line, sizeof line, f))
+            if (std::strstr(line, "MICROWAVE RMS =")) ++hits;
+        std::fclose(f);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
+}
+
+void BM_Scan(benchmark::State& state) {
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(big_listing.c_str(), "rb");
+        FitStore st;
+        ScanResult r = scan_stream(f, 3, st);
+        std::fclose(f);
+        if (!r.ok || st.nblocks != 10) state.SkipWithError("the generated listing was not read");
+        benchmark::DoNotOptimize(st.tables.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
+}
+
+// Both passes in turn in every iteration, so that a busy machine slows both alike; the ratio of the
+// best times is the figure that counts.
+void BM_SideBySide(benchmark::State& state) {
+    for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         std::FILE* f = std::fopen(big_listing.c_str(), "r");
         char line[260];
@@ -46,29 +73,25 @@ void BM_FgetsStrstr(benchmark::State& state) {
             if (std::strstr(line, "MICROWAVE RMS =")) ++hits;
         std::fclose(f);
         benchmark::DoNotOptimize(hits);
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        fgets_seconds = fgets_seconds == 0 ? s : std::min(fgets_seconds, s);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
-}
-
-void BM_Scan(benchmark::State& state) {
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        std::FILE* f = std::fopen(big_listing.c_str(), "rb");
+        auto t1 = std::chrono::steady_clock::now();
+        f = std::fopen(big_listing.c_str(), "rb");
         FitStore st;
         ScanResult r = scan_stream(f, 3, st);
         std::fclose(f);
-        if (!r.ok || st.nblocks != 10) state.SkipWithError("the generated listing was not read");
+        if (!r.ok) state.SkipWithError("the generated listing was not read");
         benchmark::DoNotOptimize(st.tables.data());
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        scan_seconds = scan_seconds == 0 ? s : std::min(scan_seconds, s);
+        auto t2 = std::chrono::steady_clock::now();
+        double a = std::chrono::duration<double>(t1 - t0).count(),
+               b = std::chrono::duration<double>(t2 - t1).count();
+        fgets_seconds = fgets_seconds == 0 ? a : std::min(fgets_seconds, a);
+        scan_seconds = scan_seconds == 0 ? b : std::min(scan_seconds, b);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
+    state.counters["scan_over_fgets"] = scan_seconds / fgets_seconds;
 }
 
 BENCHMARK(BM_FgetsStrstr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // Peak resident memory in bytes of fitlens-table --summary on `p`, or 0 when it could not run.
 long peak_of_table(const fs::path& p) {
