@@ -45,11 +45,11 @@ int deliverPath(const QString& path, char* out) {
     return QFileInfo::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
 }
 
-// The extension of a spec such as "*.fit" ("fit"), or empty when it names none.
-QString specExtension(const QString& spec) {
-    const int dot = spec.lastIndexOf('.');
+// The extension of a pattern such as "*.fit" ("fit"), or empty when it names none.
+QString patternExtension(const QString& pattern) {
+    const int dot = pattern.lastIndexOf('.');
     if (dot < 0) return {};
-    const QString ext = spec.mid(dot + 1);
+    const QString ext = pattern.mid(dot + 1);
     return ext.contains('*') || ext.contains('?') ? QString() : ext;
 }
 
@@ -122,7 +122,7 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, c
                     int allowCancel, int, char* pathName) {
     if (!pathName) return RT_ERR_BAD_VALUE;
     fileCall.directory = defaultDirectory ? defaultDirectory : "";
-    fileCall.spec = defaultFileSpec ? defaultFileSpec : "";
+    fileCall.pattern = defaultFileSpec ? defaultFileSpec : "";
     fileCall.typeList = fileTypeList ? fileTypeList : "";
     fileCall.title = title ? title : "";
     fileCall.buttonLabel = buttonLabel;
@@ -138,9 +138,9 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, c
     }
     if (!QApplication::instance()) return RT_ERR_NOT_INITIALISED;
 
-    const QString spec = str(defaultFileSpec);
+    const QString pattern = str(defaultFileSpec);
     QStringList filters;
-    if (!spec.isEmpty()) filters << spec;
+    if (!pattern.isEmpty()) filters << pattern;
     if (!restrictExtension) {
         for (const QString& t : str(fileTypeList).split(';', Qt::SkipEmptyParts)) filters << t.trimmed();
         filters << "All files (*)";
@@ -153,7 +153,7 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, c
     static const char* const labels[] = {"Load", "Save", "Select", "OK"};
     if (buttonLabel >= 0 && buttonLabel <= VAL_OK_DONE_BUTTON)
         dialog.setLabelText(QFileDialog::Accept, labels[buttonLabel]);
-    const QString ext = specExtension(spec);
+    const QString ext = patternExtension(pattern);
     if (restrictExtension && !ext.isEmpty()) dialog.setDefaultSuffix(ext);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return VAL_NO_FILE_SELECTED;
     QString path = dialog.selectedFiles().constFirst();

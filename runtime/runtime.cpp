@@ -382,7 +382,6 @@ int DisplayPanel(int panel) {
     Panel* p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
     p->top->show();
-    p->top->raise();
     return 0;
 }
 

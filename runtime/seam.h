@@ -18,7 +18,7 @@ void queueFileAnswer(int result, const std::string& path);
 
 // Arguments of the last FileSelectPopup call; calls counts every call since reset().
 struct FileDialogCall {
-    std::string directory, spec, typeList, title;
+    std::string directory, pattern, typeList, title;
     int buttonLabel = 0, restrictDirectory = 0, restrictExtension = 0, allowCancel = 0;
     int calls = 0;
 };

@@ -24,14 +24,14 @@ TEST_F(Dialogs, FileDialogAnswersAndRecordsItsArguments) {
               VAL_EXISTING_FILE_SELECTED);
     EXPECT_STREQ(path, "/data/a.fit");
     const seam::FileDialogCall& call = seam::lastFileDialog();
-    EXPECT_EQ(call.spec, "*.fit");
+    EXPECT_EQ(call.pattern, "*.fit");
     EXPECT_EQ(call.title, "Fit listing");
     EXPECT_EQ(call.buttonLabel, VAL_OK_DONE_BUTTON);
     EXPECT_EQ(call.restrictExtension, 1);
     EXPECT_EQ(FileSelectPopup("", "*.bmp", "", "Name for BMP file", VAL_OK_DONE_BUTTON, 0, 0, 1, 0, path),
               VAL_NO_FILE_SELECTED);
     EXPECT_STREQ(path, "/data/a.fit"); // a cancel leaves the buffer alone
-    EXPECT_EQ(seam::lastFileDialog().spec, "*.bmp");
+    EXPECT_EQ(seam::lastFileDialog().pattern, "*.bmp");
     EXPECT_EQ(seam::lastFileDialog().calls, 2);
 }
 
