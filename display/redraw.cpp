@@ -51,6 +51,10 @@ bool position_usable(const FitTable& t, int p, const char* name, int dqn_now, St
                    dqn_now, loaded);
         return false;
     }
+    if (dqn_now == 0) {
+        status.set("The listing was loaded with 0 quantum numbers per state: nothing to place");
+        return false;
+    }
     if (p < 0 || p >= dqn_now) {
         status.set("Position %s is %d, outside 0..%d", name, p, dqn_now - 1);
         return false;
@@ -94,9 +98,6 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
         status.set("Iteration %d is outside 1..%d", iteration, nblocks);
     }
     SetCtrlVal(h, PANEL_NROWS, table != nullptr ? table->rows : 0);
-    if (table != nullptr && table->rows != nlines)
-        status.set("Lines per table is %d, but iteration %d holds %d rows: showing the rows held", nlines,
-                   iteration, table->rows);
 
     change_axes(h, 1, EVENT_COMMIT, nullptr, 0, 0);
 
@@ -134,6 +135,11 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
         status.set("Plot mode %d draws nothing", mode);
         break;
     }
+
+    // Only worth saying when nothing more serious was.
+    if (table != nullptr && table->rows != nlines)
+        status.set("Lines per table is %d, but iteration %d holds %d rows: showing the rows held", nlines,
+                   iteration, table->rows);
 
     SetCtrlVal(h, PANEL_NOT_SHOWN, stats.hidden);
     SetCtrlVal(h, PANEL_MW_SHOWN, stats.mw_shown);

@@ -513,6 +513,26 @@ TEST_F(Redraw, QuantumNumberCountChangedSinceTheLoad) {
     }
 }
 
+TEST_F(Redraw, ListingWithoutQuantumNumbersPlacesNothing) {
+    std::vector<Line> lines = four_lines();
+    for (Line& l : lines) l.up.clear(), l.low.clear();
+    load(make_store(0, 4, {make_table(0, lines)}));
+    for (int mode : {3, 4, 5}) {
+        seti(PANEL_PLOTMODE, mode);
+        redraw();
+        EXPECT_EQ(scatter_count() + oval_count(), 0) << "mode " << mode;
+        EXPECT_NE(gets(PANEL_STATUS).find("0 quantum numbers"), std::string::npos) << gets(PANEL_STATUS);
+    }
+}
+
+TEST_F(Redraw, WhyNothingWasDrawnComesBeforeARowCountNote) {
+    load(make_store(2, 6, {make_table(2, four_lines())}));
+    seti(PANEL_PLOTMODE, 3);
+    seti(PANEL_QN_A, 9);
+    redraw();
+    EXPECT_NE(gets(PANEL_STATUS).find("Position A is 9"), std::string::npos) << gets(PANEL_STATUS);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
