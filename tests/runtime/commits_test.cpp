@@ -127,6 +127,20 @@ TEST_F(Events, ClosingByTheFrameCommitsTheCloseControl) {
     EXPECT_EQ(GetUserEvent(0, nullptr, nullptr), ids::Quit);
 }
 
+TEST(Close, WithoutACloseControlTheFrameCannotCloseThePanel) {
+    const std::string path = writeTemp("no_close.ui", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>P</class><widget class="QWidget" name="P">
+<property name="resourceId" stdset="0"><number>1</number></property>
+</widget></ui>)");
+    const int panel = LoadPanel(0, path.c_str(), 1);
+    ASSERT_GT(panel, 0) << GetRuntimeErrorText();
+    ASSERT_EQ(DisplayPanel(panel), 0);
+    QWidget* top = seam::panelWidget(panel);
+    EXPECT_FALSE(top->close());
+    EXPECT_TRUE(top->isVisible());
+    top->hide();
+}
+
 TEST_F(Events, ShortcutOfAButtonCommits) {
     QWidget* top = seam::panelWidget(panel);
     QApplication::setActiveWindow(top);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -87,6 +88,41 @@ TEST_F(Dialogs, RealFontDialogHoldsSizeAndCancelKeepsValues) {
     EXPECT_EQ(bold, 1);
     EXPECT_EQ(color, 0x102030);
     EXPECT_EQ(size, 90);
+}
+
+TEST_F(Dialogs, RealFileDialogAcceptsANewNameHeldToTheExtension) {
+    std::string title;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle().toStdString();
+        dialog->setDirectory(QString::fromStdString(tempDir()));
+        dialog->selectFile("fresh");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    char path[RT_PATH_MAX] = "";
+    EXPECT_EQ(FileSelectPopup("", "*.bmp", "", "Name for BMP file", VAL_OK_DONE_BUTTON, 0, 1, 1, 0, path),
+              VAL_NEW_FILE_SELECTED);
+    EXPECT_EQ(title, "Name for BMP file");
+    EXPECT_EQ(std::string(path), tempDir() + "/fresh.bmp");
+
+    const std::string existing = writeTemp("listing.fit", "x");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(existing));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(FileSelectPopup("", "*.fit", "", "Fit listing", VAL_OK_DONE_BUTTON, 0, 0, 1, 0, path),
+              VAL_EXISTING_FILE_SELECTED);
+    EXPECT_EQ(std::string(path), existing);
+
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    EXPECT_EQ(FileSelectPopup("", "*.fit", "", "Fit listing", VAL_OK_DONE_BUTTON, 0, 0, 1, 0, path),
+              VAL_NO_FILE_SELECTED);
+    EXPECT_EQ(std::string(path), existing);
 }
 
 TEST_F(Dialogs, MessagesAreCaptured) {
