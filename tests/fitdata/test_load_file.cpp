@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The load callback through the run-time layer: dialog, panel counts, redraw request and refusals.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "load_file.h"
+#include "panel.h"
+#include "seam.h"
+#include "store.h"
+
+namespace {
+
+const std::string fixtures = FITDATA_FIXTURES;
+
+int redraws = 0;
+int redraw(int panel, int control, int event, void*, int, int) {
+    EXPECT_EQ(panel, panelhandle);
+    EXPECT_EQ(control, PANEL_PLOTMODE);
+    EXPECT_EQ(event, EVENT_COMMIT);
+    ++redraws;
+    return 0;
+}
+
+int get(int control) {
+    int v = -12345;
+    GetCtrlVal(panelhandle, control, &v);
+    return v;
+}
+
+int max_iteration() {
+    int v = -12345;
+    GetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, &v);
+    return v;
+}
+
+// Presses the panel's load button, as the user does.
+void press_load(int result, const std::string& path) {
+    seam::queueFileAnswer(result, path);
+    QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_LOAD), Qt::LeftButton);
+}
+
+class LoadFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        seam::reset();
+        seam::captureMessages(true);
+        store_release();
+        store_install(FitStore{});
+        std::memset(fitpath, 0, sizeof fitpath);
+        redraws = 0;
+        load_redraw = redraw;
+        SetCtrlVal(panelhandle, PANEL_NQN, 3);
+        for (int c : {PANEL_NLINES, PANEL_NITER, PANEL_NPARAMS, PANEL_NLONG, PANEL_NSHORT})
+            SetCtrlVal(panelhandle, c, -1);
+        SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, 99);
+    }
+};
+
+TEST_F(LoadFile, LoadsListingIntoStoreAndPanel) {
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    EXPECT_TRUE(seam::messages().empty());
+    const seam::FileDialogCall& d = seam::lastFileDialog();
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_EQ(d.pattern, "*.fit");
+    EXPECT_EQ(d.buttonLabel, VAL_OK_DONE_BUTTON);
+    EXPECT_EQ(d.allowCancel, 1);
+    EXPECT_EQ(get(PANEL_NLINES), 200);
+    EXPECT_EQ(get(PANEL_NPARAMS), 3);
+    EXPECT_EQ(get(PANEL_NITER), 2);
+    EXPECT_EQ(max_iteration(), 2);
+    EXPECT_EQ(get(PANEL_NLONG), 2);
+    EXPECT_EQ(get(PANEL_NSHORT), 3);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(dqn, 3);
+    EXPECT_EQ(nblocks, 2);
+    ASSERT_NE(store_table(1), nullptr);
+    EXPECT_EQ(store_table(1)->rows, 5);
+    EXPECT_EQ(store_table(1)->mfs[2], 1012345.678);
+    EXPECT_EQ(rms.at(0), 0.25);
+    EXPECT_EQ(std::string(fitpath), fixtures + "/small.fit");
+}
+
+TEST_F(LoadFile, CrlfListingLoadsLikeLf) {
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    std::vector<double> lf = tables.at(1).cfs;
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small_crlf.fit");
+    EXPECT_TRUE(seam::messages().empty());
+    EXPECT_EQ(tables.at(1).cfs, lf);
+    EXPECT_EQ(get(PANEL_NLONG), 2);
+}
+
+TEST_F(LoadFile, LoadingTwiceGivesTheSameStoreAndCounts) {
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    std::vector<int> qn = tables.at(0).QN;
+    std::vector<double> res = tables.at(1).res;
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    EXPECT_EQ(tables.at(0).QN, qn);
+    EXPECT_EQ(tables.at(1).res, res);
+    EXPECT_EQ(get(PANEL_NITER), 2);
+    EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(LoadFile, OnlyTheCommitEventActs) {
+    seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    load_file(panelhandle, PANEL_LOAD, EVENT_VAL_CHANGED, nullptr, 0, 0);
+    EXPECT_EQ(seam::lastFileDialog().calls, 0);
+    EXPECT_EQ(get(PANEL_NITER), -1);
+}
+
+// A refused or cancelled load leaves the store, the panel and fitpath as the last good load left them.
+struct Refusal {
+    const char* name;
+    int result;
+    std::string file;
+    const char* phrase; // empty: no message at all
+};
+
+class LoadRefused : public LoadFile, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(LoadRefused, ChangesNothing) {
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    ASSERT_EQ(nblocks, 2);
+    std::vector<double> mfs = tables.at(1).mfs;
+    SetCtrlVal(panelhandle, PANEL_NQN, 5);
+    const Refusal& r = GetParam();
+    press_load(r.result, r.file);
+    EXPECT_EQ(nblocks, 2);
+    EXPECT_EQ(dqn, 3);
+    EXPECT_EQ(tables.at(1).mfs, mfs);
+    EXPECT_EQ(get(PANEL_NITER), 2);
+    EXPECT_EQ(get(PANEL_NLINES), 200);
+    EXPECT_EQ(get(PANEL_NLONG), 2);
+    EXPECT_EQ(max_iteration(), 2);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(std::string(fitpath), fixtures + "/small.fit");
+    if (std::string(r.phrase).empty()) {
+        EXPECT_TRUE(seam::messages().empty());
+        return;
+    }
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages()[0].text;
+    EXPECT_NE(text.find(r.file), std::string::npos) << text;
+    EXPECT_NE(text.find(r.phrase), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, LoadRefused,
+                         testing::Values(Refusal{"cancelled_dialog", VAL_NO_FILE_SELECTED, "", ""},
+                                         Refusal{"missing_file", VAL_EXISTING_FILE_SELECTED,
+                                                 fixtures + "/no_such.fit", "No such file or directory"},
+                                         Refusal{"layout_of_1998", VAL_EXISTING_FILE_SELECTED,
+                                                 fixtures + "/layout_1998.fit", "LINES REQUESTED ="},
+                                         Refusal{"not_a_listing", VAL_EXISTING_FILE_SELECTED,
+                                                 fixtures + "/../load_panel.ui",
+                                                 "no \"LINES REQUESTED=\" line"}),
+                         [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // gtest_discover_tests does not pass the environment on.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
+    static const CallbackEntry table[] = {{"load_file", load_file}};
+    RegisterCallbacks(table);
+    panelhandle = LoadPanel(0, FITDATA_LOAD_PANEL, PANEL);
+    if (panelhandle <= 0) {
+        std::fprintf(stderr, "cannot load %s: %s\n", FITDATA_LOAD_PANEL, GetRuntimeErrorText());
+        return 1;
+    }
+    DisplayPanel(panelhandle);
+    return RUN_ALL_TESTS();
+}
