@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 #include "display_env.h"
+#include "scan.h"
 #include "seam.h"
 #include "store_maker.h"
 
@@ -531,6 +534,53 @@ TEST_F(Redraw, WhyNothingWasDrawnComesBeforeARowCountNote) {
     seti(PANEL_QN_A, 9);
     redraw();
     EXPECT_NE(gets(PANEL_STATUS).find("Position A is 9"), std::string::npos) << gets(PANEL_STATUS);
+}
+
+// Every iteration of every real listing in every mode: the read-outs agree with the table and
+// nothing is read outside it (the sanitizer build checks the latter).
+TEST_F(Redraw, RealListingsInEveryMode) {
+    namespace fs = std::filesystem;
+    const fs::path dir = SHARED_FITDATA;
+    if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is absent";
+    int listings = 0;
+    for (const fs::path& sub : {dir, dir / "generated"}) {
+        if (!fs::is_directory(sub)) continue;
+        for (const auto& entry : fs::directory_iterator(sub)) {
+            if (entry.path().extension() != ".fit") continue;
+            std::FILE* f = std::fopen(entry.path().c_str(), "r");
+            ASSERT_NE(f, nullptr) << entry.path();
+            FitStore s;
+            const ScanResult r = scan_stream(f, 3, s);
+            std::fclose(f);
+            if (!r.ok) continue;
+            ++listings;
+            const int blocks = s.nblocks;
+            load(std::move(s));
+            for (int it = 1; it <= blocks; ++it) {
+                const FitTable* table = store_table(it - 1);
+                const int rows = table ? table->rows : 0;
+                seti(PANEL_ITERATION, it);
+                for (int mode : {0, 3, 4, 5}) {
+                    seti(PANEL_PLOTMODE, mode);
+                    redraw();
+                    const std::string where = entry.path().filename().string() + " iteration " +
+                                              std::to_string(it) + " mode " + std::to_string(mode);
+                    EXPECT_EQ(geti(PANEL_NROWS), rows) << where;
+                    EXPECT_DOUBLE_EQ(getd(PANEL_ITER_RMS), rms[static_cast<std::size_t>(it - 1)]) << where;
+                    if (mode != 5) {
+                        EXPECT_EQ(geti(PANEL_MW_SHOWN), rows) << where;
+                        EXPECT_EQ(scatter_count(), rows > 0 ? 1 : 0) << where;
+                    } else {
+                        const int counted =
+                            geti(PANEL_NOT_SHOWN) + geti(PANEL_MW_SHOWN) + geti(PANEL_IR_SHOWN);
+                        EXPECT_LE(counted, rows) << where;
+                        EXPECT_EQ(oval_count(), geti(PANEL_MW_SHOWN) + geti(PANEL_IR_SHOWN)) << where;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(listings, 0);
 }
 
 } // namespace
