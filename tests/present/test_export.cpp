@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The export command through the real button: the file dialog's answer, the BMP written, the failures.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <QWidget>
 
 #include <cstdint>
@@ -116,6 +118,9 @@ struct SizeCase {
     int width, height; // of the graph on the panel
     const char* file;  // as the dialog returns it
 };
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExportSizeTest : public ExportTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -189,6 +194,9 @@ struct FailCase {
     std::function<fs::path(const fs::path&)> target;
     const char* reason; // part of the system's reason
 };
+void PrintTo(const FailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExportFailTest : public ExportTest, public ::testing::WithParamInterface<FailCase> {};
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The font command through the real button and the layer's font dialog, answered or driven.
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <QApplication>
 #include <qcustomplot.h>
 #include <QDialog>
@@ -67,6 +69,9 @@ struct SeedCase {
     int numbers_size;
     int opens_at;
 };
+void PrintTo(const SeedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FontSeedTest : public FontTest, public ::testing::WithParamInterface<SeedCase> {};
 
@@ -90,6 +95,9 @@ struct ConfirmCase {
     seam::FontAnswer answer;
     TextGroup result;
 };
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FontConfirmTest : public FontTest, public ::testing::WithParamInterface<ConfirmCase> {};
 

@@ -2,6 +2,8 @@
 // The exact operations the font and export commands call, in order, against a recording stand-in.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -80,6 +82,9 @@ struct NoChoiceCase {
     int result;
     bool writes; // a misbehaving dialog that scribbles on its arguments anyway
 };
+void PrintTo(const NoChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FontNoChoiceTest : public RecordedTest, public ::testing::WithParamInterface<NoChoiceCase> {};
 
@@ -123,6 +128,9 @@ struct SaveFailCase {
     std::string reason;
     std::string message;
 };
+void PrintTo(const SaveFailCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExportFailRecordedTest : public RecordedTest, public ::testing::WithParamInterface<SaveFailCase> {};
 
