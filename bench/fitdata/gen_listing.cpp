@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // gen_listing: writes a made-up fit listing of a chosen size for the benchmarks.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
