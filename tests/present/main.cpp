@@ -4,11 +4,6 @@
 
 #include "present_env.h"
 
-// fontconfig keeps its configuration cache until the process ends; not ours to report.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!start_present_panel(argv)) return 2;
