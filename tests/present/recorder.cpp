@@ -62,13 +62,13 @@ int FontSelectPopup(const char* title, const char* sampleText, int monospacedOnl
     return script.font_result;
 }
 
-int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, const char* fileTypeList,
+int FileSelectPopup(const char* defaultDirectory, const char* defaultPattern, const char* fileTypeList,
                     const char* title, int buttonLabel, int restrictDirectory, int restrictExtension,
                     int allowCancel, int allowMakeDirectory, char* pathName) {
     calls.push_back({"FileSelectPopup", 0,
-                     std::string(defaultDirectory) + "|" + defaultFileSpec + "|" + fileTypeList + "|" +
-                         title + "|" + std::to_string(buttonLabel) + "|" + std::to_string(restrictDirectory) +
-                         "|" + std::to_string(restrictExtension) + "|" + std::to_string(allowCancel) + "|" +
+                     std::string(defaultDirectory) + "|" + defaultPattern + "|" + fileTypeList + "|" + title +
+                         "|" + std::to_string(buttonLabel) + "|" + std::to_string(restrictDirectory) + "|" +
+                         std::to_string(restrictExtension) + "|" + std::to_string(allowCancel) + "|" +
                          std::to_string(allowMakeDirectory)});
     std::snprintf(pathName, RT_PATH_MAX, "%s", script.path.c_str());
     return script.file_result;
