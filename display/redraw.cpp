@@ -136,11 +136,6 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
         break;
     }
 
-    // Only worth saying when nothing more serious was.
-    if (table != nullptr && table->rows != nlines)
-        status.set("Lines per table is %d, but iteration %d holds %d rows: showing the rows held", nlines,
-                   iteration, table->rows);
-
     SetCtrlVal(h, PANEL_NOT_SHOWN, stats.hidden);
     SetCtrlVal(h, PANEL_MW_SHOWN, stats.mw_shown);
     SetCtrlVal(h, PANEL_IR_SHOWN, stats.ir_shown);

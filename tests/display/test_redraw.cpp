@@ -191,7 +191,8 @@ TEST_F(Redraw, CountsTheRowsTheTableHeld) {
     EXPECT_EQ(points(0).size(), 4u);
     EXPECT_EQ(geti(PANEL_NROWS), 4);
     expect_stats(0, 4, 0, 0.0, 0.0);
-    EXPECT_NE(gets(PANEL_STATUS).find("holds 4 rows"), std::string::npos) << gets(PANEL_STATUS);
+    // The header's count is only an upper bound: fewer rows is the normal case, not worth a word.
+    EXPECT_EQ(gets(PANEL_STATUS), "");
 }
 
 TEST_F(Redraw, UnknownModeClearsTheGraphAndStillWritesTheReadOuts) {
