@@ -498,8 +498,15 @@ int GetAxisScalingMode(int panel, int control, int axis, int* mode, double* min,
 }
 
 int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, int width, const char* path) {
+    // A failure below must not be explained by an older, unrelated reason.
+    setError("");
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) {
+        const bool known = findPanel(panel) != nullptr;
+        setError(known ? QString("no control %1 to save as an image").arg(control).toStdString()
+                       : QString("no panel %1 to save an image from").arg(panel).toStdString());
+        return known ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    }
     if (!path || !*path) {
         setError("no file name given for the image");
         return RT_ERR_BAD_VALUE;

@@ -97,3 +97,31 @@ TEST_F(Export, UnwritablePathGivesIoErrorAndReason) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Export, EveryFailureGivesItsOwnReasonNotAnOlderOne) {
+    // Leave a reason behind, then fail in other ways: each must say why it failed.
+    const std::string unwritable = tempDir() + "/no/such/dir/g.bmp";
+    ASSERT_EQ(SaveCtrlDisplayToFile(panel, ids::Graph, 0, 120, 190, unwritable.c_str()), RT_ERR_IO);
+    struct Case {
+        int panel, control;
+        const char* path;
+        int code;
+    } cases[] = {
+        {panel, 999, "x.bmp", RT_ERR_BAD_CONTROL},
+        {panel + 1000, ids::Graph, "x.bmp", RT_ERR_BAD_PANEL},
+        {panel, ids::Graph, "", RT_ERR_BAD_VALUE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaveCtrlDisplayToFile(c.panel, c.control, 0, 120, 190, c.path), c.code);
+        const std::string reason = GetRuntimeErrorText();
+        EXPECT_FALSE(reason.empty()) << c.code;
+        EXPECT_EQ(reason.find(unwritable), std::string::npos) << reason;
+    }
+    const std::string good = tempDir() + "/good.bmp";
+    ASSERT_EQ(SaveCtrlDisplayToFile(panel, ids::Graph, 0, 120, 190, good.c_str()), 0);
+    EXPECT_STREQ(GetRuntimeErrorText(), "");
+}
+
+} // namespace
