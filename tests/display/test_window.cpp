@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app.h"
 #include "display.h"
@@ -121,6 +122,18 @@ TEST(Window, LoadSwitchModesAndIterations) {
     char status[RT_PATH_MAX] = "?";
     GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
     EXPECT_STREQ(status, "");
+
+    // Quantum numbers per state changed after the load: the map says why it cannot draw, at once.
+    auto* nqn = widget<QSpinBox>(PANEL_NQN);
+    nqn->setFocus();
+    QTest::keyClick(nqn, Qt::Key_Up);
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_NE(std::string(status).find("load it again"), std::string::npos) << status;
+    EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 0);
+    QTest::keyClick(nqn, Qt::Key_Down);
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_STREQ(status, "");
+    EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 6);
 }
 
 } // namespace
