@@ -12,15 +12,13 @@
 
 int running = 1;
 
-int quit_selected(int, int, int event, void*, int, int)
-{
+int quit_selected(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
     running = 0;
     return 0;
 }
 
-void app_register_callbacks()
-{
+void app_register_callbacks() {
     static const CallbackEntry table[] = {
         {"load_file", load_file},     {"Change_X", Change_X},         {"change_axes", change_axes},
         {"Change_Font", Change_Font}, {"Output_Graph", Output_Graph}, {"quit_selected", quit_selected},
@@ -30,8 +28,7 @@ void app_register_callbacks()
     load_redraw = Change_X;
 }
 
-int app_main(int argc, char* argv[])
-{
+int app_main(int argc, char* argv[]) {
     (void)argc;
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return -1;
     app_register_callbacks();

@@ -2,4 +2,6 @@
 // Entry point of the fitlens viewer.
 #include "app.h"
 
-int main(int argc, char* argv[]) { return app_main(argc, argv); }
+int main(int argc, char* argv[]) {
+    return app_main(argc, argv);
+}
