@@ -1,7 +1,0 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
-// Leak reports that belong to system libraries, not to the program, for the sanitizer build.
-
-// fontconfig keeps its configuration cache until the process ends; LeakSanitizer reads this hook.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
