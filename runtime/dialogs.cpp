@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -58,11 +59,15 @@ class FontDialog : public QDialog {
     FontDialog(const QString& title, const QString& sample, bool monospacedOnly, int minSize, int maxSize) {
         setWindowTitle(title);
         auto* form = new QFormLayout;
+        QStringList names;
         for (const QString& family : QFontDatabase::families()) {
             if (QFontDatabase::isPrivateFamily(family)) continue;
             if (monospacedOnly && !QFontDatabase::isFixedPitch(family)) continue;
-            faces.addItem(family);
+            // A family offered by several foundries comes as "Name [Foundry]"; the user picks a typeface.
+            const QString name = family.section(" [", 0, 0);
+            if (!names.contains(name)) names.append(name);
         }
+        faces.addItems(names);
         size.setRange(minSize, maxSize);
         form->addRow("Typeface", &faces);
         form->addRow("Size", &size);
@@ -88,7 +93,9 @@ class FontDialog : public QDialog {
         });
     }
     void set(const QString& face, int pointSize, bool isBold, QColor c) {
-        const int i = faces.findText(face);
+        int i = faces.findText(face);
+        // A typeface that is not installed opens on the one the system draws in its place.
+        if (i < 0) i = faces.findText(QFontInfo(QFont(face)).family());
         if (i >= 0) faces.setCurrentIndex(i);
         size.setValue(pointSize);
         bold.setChecked(isBold);

@@ -3,8 +3,10 @@
 #include "common.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -88,6 +90,30 @@ TEST_F(Dialogs, RealFontDialogHoldsSizeAndCancelKeepsValues) {
     EXPECT_EQ(bold, 1);
     EXPECT_EQ(color, 0x102030);
     EXPECT_EQ(size, 90);
+}
+
+TEST_F(Dialogs, RealFontDialogOpensOnTheSubstituteOfAMissingTypefaceAndListsPlainNames) {
+    // No such typeface is installed; the dialog must open on what the system draws instead.
+    char face[RT_TYPEFACE_MAX] = "No Such Typeface Anywhere";
+    const std::string substitute = QFontInfo(QFont(face)).family().toStdString();
+    int bold = 0, color = 1, size = 10;
+    std::string opened;
+    bool foundry_suffix = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* faces = dialog->findChild<QComboBox*>();
+        ASSERT_NE(faces, nullptr);
+        opened = faces->currentText().toStdString();
+        for (int i = 0; i < faces->count(); ++i) foundry_suffix |= faces->itemText(i).contains(" [");
+        dialog->accept();
+    });
+    EXPECT_EQ(FontSelectPopup("Choose Font", "example", 0, face, &bold, nullptr, nullptr, nullptr, nullptr,
+                              &color, &size, 4, 60, 0, 0),
+              VAL_FONT_CHOSEN);
+    EXPECT_EQ(opened, substitute);
+    EXPECT_STREQ(face, substitute.c_str());
+    EXPECT_FALSE(foundry_suffix);
 }
 
 TEST_F(Dialogs, RealFileDialogAcceptsANewNameHeldToTheExtension) {
