@@ -38,6 +38,29 @@ int loaded_dqn(const FitTable& t) {
     return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
 }
 
+// The graph shows different quantities in each mode: name its axes after them.
+void name_axes(int h, int mode, int qn_a, int qn_b) {
+    char x[RT_TYPEFACE_MAX] = "", y[RT_TYPEFACE_MAX] = "Residual (obs - calc)";
+    switch (mode) {
+    case mode_frequency:
+        std::snprintf(x, sizeof x, "Measured frequency");
+        break;
+    case mode_qn_a:
+    case mode_qn_b:
+        std::snprintf(x, sizeof x, "Upper-state quantum number at position %d",
+                      mode == mode_qn_a ? qn_a : qn_b);
+        break;
+    case mode_map:
+        std::snprintf(x, sizeof x, "Upper-state quantum number at position %d (A)", qn_a);
+        std::snprintf(y, sizeof y, "Upper-state quantum number at position %d (B)", qn_b);
+        break;
+    default:
+        return;
+    }
+    SetCtrlAttribute(h, PANEL_GRAPH, ATTR_XNAME, x);
+    SetCtrlAttribute(h, PANEL_GRAPH, ATTR_YNAME, y);
+}
+
 bool runs_complete(const FitTable& t) {
     const auto n = static_cast<std::size_t>(t.rows);
     return t.rows >= 0 && t.mfs.size() >= n && t.res.size() >= n && t.unc.size() >= n;
@@ -100,6 +123,7 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
     SetCtrlVal(h, PANEL_NROWS, table != nullptr ? table->rows : 0);
 
     change_axes(h, 1, EVENT_COMMIT, nullptr, 0, 0);
+    name_axes(h, mode, qn_a, qn_b);
 
     RedrawStats stats;
     stats.mw_shown = nlines;

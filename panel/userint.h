@@ -82,6 +82,8 @@ enum {
     ATTR_XYLABEL_COLOR = 1113,
     ATTR_XYLABEL_POINT_SIZE = 1115,
     ATTR_LABEL_TEXT = 1120, // the graph's own label text (string)
+    ATTR_XNAME = 1121,      // the x axis's name (string)
+    ATTR_YNAME = 1122,      // the left y axis's name (string)
 };
 
 // ---- file dialog button label ---------------------------------------------------------------------

@@ -325,6 +325,10 @@ int graphAttribute(GraphState& g, int attribute, char* value) {
         copyOut(g.title->text(), value, RT_TYPEFACE_MAX);
         return 0;
     }
+    if (attribute == ATTR_XNAME || attribute == ATTR_YNAME) {
+        copyOut((attribute == ATTR_XNAME ? g.plot->xAxis : g.plot->yAxis)->label(), value, RT_TYPEFACE_MAX);
+        return 0;
+    }
     Group group;
     int property = 0;
     if (!groupOf(attribute, group, property)) return RT_ERR_BAD_ATTRIBUTE;
@@ -362,6 +366,11 @@ int setGraphAttribute(GraphState& g, int attribute, int value) {
 int setGraphAttribute(GraphState& g, int attribute, const char* value) {
     if (attribute == ATTR_LABEL_TEXT) {
         g.title->setText(QString::fromUtf8(value));
+        scheduleReplot(g);
+        return 0;
+    }
+    if (attribute == ATTR_XNAME || attribute == ATTR_YNAME) {
+        (attribute == ATTR_XNAME ? g.plot->xAxis : g.plot->yAxis)->setLabel(QString::fromUtf8(value));
         scheduleReplot(g);
         return 0;
     }

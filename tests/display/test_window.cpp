@@ -76,6 +76,8 @@ TEST(Window, LoadSwitchModesAndIterations) {
     EXPECT_EQ(plot->graph(0)->dataCount(), 6);
     EXPECT_DOUBLE_EQ(plot->graph(0)->data()->begin()->key, 1250.6705);
     EXPECT_TRUE(axis(VAL_XAXIS).contains(35127.321));
+    EXPECT_EQ(plot->xAxis->label().toStdString(), "Measured frequency");
+    EXPECT_EQ(plot->yAxis->label().toStdString(), "Residual (obs - calc)");
     expect_ranges_written_back();
 
     // The plot-mode ring, stepped with the keyboard: 0 -> 3 (N up) -> 4 (Ka up) -> 5 (the map).
@@ -92,6 +94,8 @@ TEST(Window, LoadSwitchModesAndIterations) {
     EXPECT_EQ(geti(PANEL_PLOTMODE), 5);
     EXPECT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), 0);
     EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 6);
+    EXPECT_EQ(plot->xAxis->label().toStdString(), "Upper-state quantum number at position 0 (A)");
+    EXPECT_EQ(plot->yAxis->label().toStdString(), "Upper-state quantum number at position 1 (B)");
     EXPECT_EQ(geti(PANEL_MW_SHOWN), 4);
     EXPECT_EQ(geti(PANEL_IR_SHOWN), 2);
     EXPECT_NEAR(getd(PANEL_IR_RMS), std::sqrt((0.0004 * 0.0004 + 0.0011 * 0.0011) / 2), 1e-12);

@@ -247,6 +247,16 @@ TEST_F(Graph, LabelAndAxisNamesComeFromTheResource) {
     ASSERT_EQ(SetCtrlAttribute(panel, ids::Graph, ATTR_LABEL_TEXT, "Map"), 0);
     ASSERT_EQ(GetCtrlAttribute(panel, ids::Graph, ATTR_LABEL_TEXT, text), 0);
     EXPECT_STREQ(text, "Map");
+
+    // The axis names are text of their own, settable without touching their font.
+    const QFont before = plot()->xAxis->labelFont();
+    ASSERT_EQ(SetCtrlAttribute(panel, ids::Graph, ATTR_XNAME, "Upper N"), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel, ids::Graph, ATTR_YNAME, "Upper Ka"), 0);
+    EXPECT_EQ(plot()->xAxis->label().toStdString(), "Upper N");
+    EXPECT_EQ(plot()->yAxis->label().toStdString(), "Upper Ka");
+    ASSERT_EQ(GetCtrlAttribute(panel, ids::Graph, ATTR_YNAME, text), 0);
+    EXPECT_STREQ(text, "Upper Ka");
+    EXPECT_EQ(plot()->xAxis->labelFont(), before);
 }
 
 } // namespace
