@@ -36,28 +36,35 @@ bool write_listing(const fs::path& p, const GenOptions& o) {
     return std::fclose(f) == 0 && ok;
 }
 
+// The yardstick: a plain line loop that looks for one marker in every line.
+long fgets_strstr_pass() {
+    std::FILE* f = std::fopen(big_listing.c_str(), "r");
+    char line[260];
+    long hits = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strstr(line, "MICROWAVE RMS =")) ++hits;
+    std::fclose(f);
+    return hits;
+}
+
+// One full read of the listing into a store; false when it was not read as generated.
+bool scan_pass() {
+    std::FILE* f = std::fopen(big_listing.c_str(), "rb");
+    FitStore st;
+    ScanResult r = scan_stream(f, 3, st);
+    std::fclose(f);
+    benchmark::DoNotOptimize(st.tables.data());
+    return r.ok && st.nblocks == 10;
+}
+
 void BM_FgetsStrstr(benchmark::State& state) {
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(big_listing.c_str(), "r");
-        char line[260];
-        long hits = 0;
-        while (std::fgets(line, sizeof line, f))
-            if (std::strstr(line, "MICROWAVE RMS =")) ++hits;
-        std::fclose(f);
-        benchmark::DoNotOptimize(hits);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(fgets_strstr_pass());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
 }
 
 void BM_Scan(benchmark::State& state) {
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(big_listing.c_str(), "rb");
-        FitStore st;
-        ScanResult r = scan_stream(f, 3, st);
-        std::fclose(f);
-        if (!r.ok || st.nblocks != 10) state.SkipWithError("the generated listing was not read");
-        benchmark::DoNotOptimize(st.tables.data());
-    }
+    for (auto _ : state)
+        if (!scan_pass()) state.SkipWithError("the generated listing was not read");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
 }
 
@@ -66,20 +73,9 @@ void BM_Scan(benchmark::State& state) {
 void BM_SideBySide(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        std::FILE* f = std::fopen(big_listing.c_str(), "r");
-        char line[260];
-        long hits = 0;
-        while (std::fgets(line, sizeof line, f))
-            if (std::strstr(line, "MICROWAVE RMS =")) ++hits;
-        std::fclose(f);
-        benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(fgets_strstr_pass());
         auto t1 = std::chrono::steady_clock::now();
-        f = std::fopen(big_listing.c_str(), "rb");
-        FitStore st;
-        ScanResult r = scan_stream(f, 3, st);
-        std::fclose(f);
-        if (!r.ok) state.SkipWithError("the generated listing was not read");
-        benchmark::DoNotOptimize(st.tables.data());
+        if (!scan_pass()) state.SkipWithError("the generated listing was not read");
         auto t2 = std::chrono::steady_clock::now();
         double a = std::chrono::duration<double>(t1 - t0).count(),
                b = std::chrono::duration<double>(t2 - t1).count();
