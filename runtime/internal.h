@@ -81,6 +81,10 @@ struct Control {
     QPointer<QWidget> widget;
     CtrlCallbackPtr callback = nullptr;
     std::vector<int> ringValues; // empty: the value is the item index
+    // The bounds last asked for (the resource's until a set): a range squeezed by a maximum below
+    // the minimum widens again when a later maximum allows it.
+    bool boundsAsked = false;
+    double askedMin = 0, askedMax = 0;
     std::unique_ptr<GraphState> graph;
 };
 

@@ -505,24 +505,33 @@ int SetCtrlVal(int panel, int control, const char* value) {
 namespace {
 
 // Sets a numeric control's bound; a maximum below the minimum lowers the minimum to it (and a
-// minimum above the maximum raises the maximum), and the value is coerced into the new range.
+// minimum above the maximum raises the maximum), and the value is coerced into the new range. The
+// other bound returns to what was asked for as soon as the range allows it again.
 int setBound(Control& c, int attribute, double bound) {
     QSignalBlocker block(c.widget.data());
-    if (c.kind == Kind::IntSpin) {
-        auto* spin = static_cast<CommitSpinBox*>(c.widget.data());
-        const int b = static_cast<int>(bound);
-        if (attribute == ATTR_MAX_VALUE)
-            spin->setMaximum(b);
-        else
-            spin->setMinimum(b);
+    const bool isInt = c.kind == Kind::IntSpin;
+    auto* ispin = isInt ? static_cast<CommitSpinBox*>(c.widget.data()) : nullptr;
+    auto* dspin = isInt ? nullptr : static_cast<ExactDoubleSpinBox*>(c.widget.data());
+    if (!c.boundsAsked) {
+        c.askedMin = isInt ? ispin->minimum() : dspin->minimum();
+        c.askedMax = isInt ? ispin->maximum() : dspin->maximum();
+        c.boundsAsked = true;
+    }
+    if (isInt) bound = static_cast<int>(bound);
+    double lo = 0, hi = 0;
+    if (attribute == ATTR_MAX_VALUE) {
+        c.askedMax = bound;
+        lo = std::min(c.askedMin, bound), hi = bound;
+    } else {
+        c.askedMin = bound;
+        lo = bound, hi = std::max(c.askedMax, bound);
+    }
+    if (isInt) {
+        ispin->setRange(static_cast<int>(lo), static_cast<int>(hi));
         return 0;
     }
-    auto* spin = static_cast<ExactDoubleSpinBox*>(c.widget.data());
-    if (attribute == ATTR_MAX_VALUE)
-        spin->setMaximum(bound);
-    else
-        spin->setMinimum(bound);
-    spin->setExact(spin->exact);
+    dspin->setRange(lo, hi);
+    dspin->setExact(dspin->exact);
     return 0;
 }
 

@@ -226,4 +226,22 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"double_min_raises_value", ids::Factor, ATTR_MIN_VALUE, 2.5, 1, 2.5, 10, 2.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PanelTest, ASqueezedMinimumComesBackWhenTheMaximumRisesAgain) {
+    // A listing with no iteration blocks sets the selector's maximum to 0; the next listing's 3 must
+    // not leave 0 selectable.
+    int min = -1, max = -1, v = -1;
+    GetCtrlAttribute(panel, ids::Iteration, ATTR_MIN_VALUE, &min);
+    const int designed_min = min;
+    ASSERT_GT(designed_min, 0);
+    ASSERT_EQ(SetCtrlAttribute(panel, ids::Iteration, ATTR_MAX_VALUE, 0), 0);
+    ASSERT_EQ(SetCtrlAttribute(panel, ids::Iteration, ATTR_MAX_VALUE, 3), 0);
+    GetCtrlAttribute(panel, ids::Iteration, ATTR_MIN_VALUE, &min);
+    GetCtrlAttribute(panel, ids::Iteration, ATTR_MAX_VALUE, &max);
+    GetCtrlVal(panel, ids::Iteration, &v);
+    EXPECT_EQ(min, designed_min);
+    EXPECT_EQ(max, 3);
+    EXPECT_GE(v, designed_min);
+    EXPECT_LE(v, 3);
+}
+
 } // namespace
