@@ -3,10 +3,13 @@
 // main panel's controls with their value types.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app.h"
@@ -98,6 +101,30 @@ TEST(Panel, EveryControlIsThereWithItsType) {
     for (int id : {PANEL_GRAPH, PANEL_LOAD, PANEL_QUIT, PANEL_FONT, PANEL_EXPORT, PANEL_STATUS})
         EXPECT_NE(seam::controlWidget(panel, id), nullptr) << "control " << id;
     EXPECT_NE(seam::graphPlot(panel, PANEL_GRAPH), nullptr);
+}
+
+TEST(Panel, EveryControlIsLabelledAndExplained) {
+    app_register_callbacks();
+    int panel = LoadPanel(0, FITLENS_PANEL_UIR, PANEL);
+    ASSERT_GT(panel, 0) << GetRuntimeErrorText();
+    QWidget* top = seam::panelWidget(panel);
+    const auto labels = top->findChildren<QLabel*>();
+    int checked = 0;
+    for (int id = 1; id <= PANEL_NROWS; ++id) {
+        QWidget* w = seam::controlWidget(panel, id);
+        if (!w || id == PANEL_GRAPH || id == PANEL_STATUS) continue;
+        ++checked;
+        EXPECT_FALSE(w->toolTip().isEmpty()) << "control " << id << " has no tooltip";
+        // Buttons and check boxes carry their own text; every other control has a label as its buddy.
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_FALSE(b->text().isEmpty()) << "control " << id;
+            continue;
+        }
+        const bool labelled =
+            std::any_of(labels.begin(), labels.end(), [w](QLabel* l) { return l->buddy() == w; });
+        EXPECT_TRUE(labelled) << "control " << id << " (" << w->objectName().toStdString()
+                              << ") has no label";
+    }
 }
 
 TEST(Panel, InitialValuesDrawEveryLine) {
