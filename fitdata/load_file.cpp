@@ -30,8 +30,16 @@ int load_file(int, int, int event, void*, int, int) {
     GetCtrlVal(panelhandle, PANEL_NQN, &nqn);
     // The dialog writes into a buffer of its own so that a cancel leaves fitpath as it was.
     char path[RT_PATH_MAX] = "";
-    if (FileSelectPopup("", "*.fit", "", "", VAL_OK_DONE_BUTTON, 0, 0, 1, 0, path) == VAL_NO_FILE_SELECTED)
+    const int chosen = FileSelectPopup("", "*.fit", "", "", VAL_OK_DONE_BUTTON, 0, 0, 1, 0, path);
+    if (chosen == VAL_NO_FILE_SELECTED) return 0;
+    if (chosen < 0) {
+        // Nothing usable was chosen, but the user did choose: say why nothing is loaded.
+        const std::string reason = GetRuntimeErrorText();
+        const std::string msg = "Cannot load the chosen file: " +
+                                (reason.empty() ? std::string("the file dialog failed") : reason);
+        MessagePopup("Load fit listing", msg.c_str());
         return 0;
+    }
     path[RT_PATH_MAX - 1] = '\0';
 
     std::FILE* f = std::fopen(path, "rb");

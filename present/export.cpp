@@ -18,8 +18,14 @@ int Output_Graph(int /*panel*/, int /*control*/, int event, void* /*callbackData
     char path[RT_PATH_MAX] = "";
     const int chosen =
         FileSelectPopup("", "*.bmp", "", "Name for BMP file", VAL_OK_DONE_BUTTON, 0, 1, 1, 0, path);
-    // A negative result is a dialog that failed: nothing was chosen either.
-    if (chosen <= VAL_NO_FILE_SELECTED) return 0;
+    if (chosen == VAL_NO_FILE_SELECTED) return 0;
+    if (chosen < 0) {
+        // The user chose, but no usable path came back (one too long for the buffer): say so.
+        std::string reason = GetRuntimeErrorText();
+        if (reason.empty()) reason = "the file dialog failed";
+        MessagePopup("Save graph", ("The graph could not be saved: " + reason).c_str());
+        return 0;
+    }
     path[RT_PATH_MAX - 1] = '\0';
 
     if (SaveCtrlDisplayToFile(panelhandle, PANEL_GRAPH, 0, image_height, image_width, path) >= 0) return 0;

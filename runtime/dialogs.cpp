@@ -35,12 +35,13 @@ QString str(const char* s) {
     return QString::fromUtf8(s ? s : "");
 }
 
-// Keeps a path only if it fits the caller's buffer whole: a cut path names another file.
+// Keeps a path only if it fits the caller's buffer whole: a cut path names another file. A path
+// that does not fit is a failure, not a cancel, so that the caller can say why nothing happened.
 int deliverPath(const QString& path, char* out) {
     const QByteArray bytes = path.toUtf8();
     if (bytes.size() >= RT_PATH_MAX) {
         rt::setError(QString("%1: path longer than %2 bytes").arg(path).arg(RT_PATH_MAX - 1).toStdString());
-        return VAL_NO_FILE_SELECTED;
+        return RT_ERR_BAD_VALUE;
     }
     rt::copyOut(path, out, RT_PATH_MAX);
     return QFileInfo::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;

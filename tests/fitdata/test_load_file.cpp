@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "load_file.h"
 #include "panel.h"
@@ -159,6 +163,34 @@ INSTANTIATE_TEST_SUITE_P(Loads, LoadRefused,
                                                  fixtures + "/../load_panel.ui",
                                                  "no \"LINES REQUESTED=\" line"}),
                          [](const testing::TestParamInfo<Refusal>& i) { return std::string(i.param.name); });
+
+// A path that the real dialog returns but that does not fit the path buffer is not a cancel: the
+// load says why nothing was loaded, and changes nothing.
+TEST_F(LoadFile, ChosenPathTooLongForTheBufferIsRefusedWithAMessage) {
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    ASSERT_EQ(nblocks, 2);
+    std::string dir = "/tmp/fitlens-long-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    // Each part fits a file name; the whole does not fit the buffer.
+    const std::string chosen = dir + "/" + std::string(240, 'a') + ".fit";
+    ASSERT_GE(chosen.size(), static_cast<std::size_t>(RT_PATH_MAX));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_LOAD), Qt::LeftButton);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages()[0].text;
+    EXPECT_NE(text.find(chosen), std::string::npos) << text;
+    EXPECT_NE(text.find("path longer than"), std::string::npos) << text;
+    EXPECT_EQ(nblocks, 2);
+    EXPECT_EQ(get(PANEL_NITER), 2);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(std::string(fitpath), fixtures + "/small.fit");
+    rmdir(dir.c_str());
+}
 
 } // namespace
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -166,6 +169,27 @@ TEST_F(ExportTest, TheLabelNeverAppearsButTheAxisTextDoes) {
     ASSERT_EQ(GetCtrlAttribute(panelhandle, PANEL_GRAPH, ATTR_LABEL_TEXT, text), 0);
     EXPECT_STREQ(text, "WWWW MMMM");
     EXPECT_EQ(read_group(Group::Label).color, label_color);
+}
+
+// A path that the real dialog returns but that does not fit the path buffer is not a cancel: the
+// export says why nothing was written.
+TEST_F(ExportTest, ChosenPathTooLongForTheBufferGivesAMessage) {
+    // The file name fits; the whole path does not fit the buffer.
+    const fs::path chosen = dir / (std::string(240, 'b') + ".bmp");
+    ASSERT_GE(chosen.string().size(), static_cast<std::size_t>(RT_PATH_MAX));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(QString::fromStdString(chosen.string()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    click(PANEL_EXPORT);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages().front().text;
+    EXPECT_NE(text.find(chosen.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be saved"), std::string::npos) << text;
+    EXPECT_NE(text.find("path longer than"), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST_F(ExportTest, BeforeAnyLoadTheEmptyGraphIsWritten) {

@@ -115,12 +115,22 @@ TEST_F(RecordedTest, ExportSavesTheGraphWithoutLabelAt1900By1200ToThePathAsChose
 }
 
 TEST_F(RecordedTest, ExportWithNothingChosenSavesNothing) {
-    for (int result : {int{VAL_NO_FILE_SELECTED}, int{RT_ERR_NOT_INITIALISED}}) {
-        recorder::calls.clear();
-        recorder::script.file_result = result;
-        Output_Graph(0, 0, EVENT_COMMIT, nullptr, 0, 0);
-        EXPECT_EQ(recorder::calls, std::vector<Call>{file_dialog}) << "result " << result;
-    }
+    recorder::calls.clear();
+    recorder::script.file_result = VAL_NO_FILE_SELECTED;
+    Output_Graph(0, 0, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(recorder::calls, std::vector<Call>{file_dialog});
+}
+
+TEST_F(RecordedTest, AFailedDialogSavesNothingAndSaysWhy) {
+    recorder::calls.clear();
+    recorder::script.file_result = RT_ERR_BAD_VALUE;
+    recorder::script.error_text = "/a/long/path.bmp: path longer than 259 bytes";
+    Output_Graph(0, 0, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(recorder::calls,
+              (std::vector<Call>{file_dialog,
+                                 {"MessagePopup", 0,
+                                  "Save graph|The graph could not be saved: /a/long/path.bmp: "
+                                  "path longer than 259 bytes"}}));
 }
 
 struct SaveFailCase {
