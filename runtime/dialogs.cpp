@@ -287,6 +287,10 @@ int replotCount(int panel, int control) {
     return g ? g->replots : -1;
 }
 
+void setNextPlotHandle(int panel, int control, int next) {
+    if (rt::GraphState* g = graphOf(panel, control)) g->nextHandle = next;
+}
+
 void reset() {
     fileAnswers.clear();
     fontAnswers.clear();

@@ -2,7 +2,7 @@
 // The graph control over QCustomPlot: scatter plots, ovals, axis scaling, text groups and BMP export.
 #include "internal.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -13,7 +13,11 @@
 namespace rt {
 namespace {
 
-int nextHandle = 1;
+// The next handle of a graph, or 0 when none is left until its plots are all deleted.
+int takeHandle(GraphState& g) {
+    if (g.nextHandle == std::numeric_limits<int>::max()) return 0;
+    return g.nextHandle++;
+}
 
 QColor rgb(int c) {
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
@@ -432,8 +436,12 @@ int PlotXY(int panel, int control, const void* x, const void* y, int numberOfPoi
         graph->setLineStyle(QCPGraph::lsLine);
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     }
+    const int handle = takeHandle(*g);
+    if (handle == 0) {
+        g->plot->removeGraph(graph);
+        return RT_ERR_BAD_HANDLE;
+    }
     rec.graph = graph;
-    const int handle = nextHandle++;
     g->plots.emplace(handle, rec);
     autoscaleGraph(*g);
     scheduleReplot(*g);
@@ -448,7 +456,8 @@ int PlotOval(int panel, int control, double x1, double y1, double x2, double y2,
         return RT_ERR_BAD_VALUE;
     if (color < 0 || color > VAL_TRANSPARENT || fillColor < 0 || fillColor > VAL_TRANSPARENT)
         return RT_ERR_BAD_VALUE;
-    const int handle = nextHandle++;
+    const int handle = takeHandle(*g);
+    if (handle == 0) return RT_ERR_BAD_HANDLE;
     g->ovals->add(
         {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), color, fillColor, handle});
     autoscaleGraph(*g);
@@ -464,6 +473,7 @@ int DeleteGraphPlot(int panel, int control, int plotHandle, int) {
         for (auto& [h, rec] : g->plots) g->plot->removeGraph(rec.graph);
         g->plots.clear();
         g->ovals->clear();
+        g->nextHandle = 1;
     } else if (auto it = g->plots.find(plotHandle); it != g->plots.end()) {
         g->plot->removeGraph(it->second.graph);
         g->plots.erase(it);
@@ -555,15 +565,11 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
     if (image.width() != width || image.height() != height) image = image.scaled(width, height);
 
     const QString name = QString::fromUtf8(path);
-    QFile file(name);
+    // Written beside the target and renamed over it at the end, so a write that fails half-way
+    // (a full disk) leaves an existing file as it was.
+    QSaveFile file(name);
     const QByteArray bytes = encodeBmp(image);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush()) {
-        setError(QString("cannot write %1: %2").arg(name, file.errorString()).toStdString());
-        return RT_ERR_IO;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         setError(QString("cannot write %1: %2").arg(name, file.errorString()).toStdString());
         return RT_ERR_IO;
     }

@@ -71,6 +71,9 @@ struct GraphState {
     std::map<int, PlotRecord> plots;
     bool autoscale[2] = {false, false};
     int replots = 0;
+    // Handles are this graph's own; they start again at 1 whenever deleting all leaves it empty, so a
+    // long session of large maps does not run out of them.
+    int nextHandle = 1;
 };
 
 enum class Kind { Command, IntSpin, DoubleSpin, Ring, Check, Text, Graph };

@@ -64,6 +64,8 @@ int ovalCount(int panel, int control);
 int graphCount(int panel, int control);
 // Replots the graph has done since it was made.
 int replotCount(int panel, int control);
+// The handle the graph's next plot gets, to reach the end of the handle range without billions of plots.
+void setNextPlotHandle(int panel, int control, int next);
 
 // Drops queued answers, captured messages, recorded calls, undelivered commits and the error text.
 void reset();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <qcustomplot.h>
 
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,25 @@ class Graph : public PanelTest {
         ASSERT_EQ(GetAxisScalingMode(panel, ids::Graph, axis, mode, &min, &max), 0);
     }
 };
+
+TEST_F(Graph, HandlesStartAgainAfterDeletingAllAndNeverOverflow) {
+    const double xy[] = {1, 2};
+    seam::setNextPlotHandle(panel, ids::Graph, std::numeric_limits<int>::max() - 1);
+    const int last = PlotOval(panel, ids::Graph, 0, 0, 1, 1, VAL_RED, VAL_TRANSPARENT);
+    EXPECT_EQ(last, std::numeric_limits<int>::max() - 1);
+    // No positive handle is left: refuse instead of wrapping to a negative or repeated one.
+    EXPECT_LT(PlotOval(panel, ids::Graph, 0, 0, 1, 1, VAL_RED, VAL_TRANSPARENT), 0);
+    EXPECT_LT(PlotXY(panel, ids::Graph, xy, xy, 2, VAL_DOUBLE, VAL_DOUBLE, VAL_SCATTER, VAL_EMPTY_SQUARE,
+                     VAL_SOLID, 1, VAL_RED),
+              0);
+    EXPECT_EQ(seam::ovalCount(panel, ids::Graph), 1);
+    EXPECT_EQ(seam::graphCount(panel, ids::Graph), 0);
+    ASSERT_EQ(DeleteGraphPlot(panel, ids::Graph, -1, 1), 0);
+    const int fresh = PlotOval(panel, ids::Graph, 0, 0, 1, 1, VAL_RED, VAL_TRANSPARENT);
+    EXPECT_GT(fresh, 0);
+    EXPECT_LT(fresh, 1000);
+    EXPECT_NE(PlotOval(panel, ids::Graph, 0, 0, 1, 1, VAL_RED, VAL_TRANSPARENT), fresh);
+}
 
 TEST_F(Graph, PlotsGetDistinctPositiveHandlesAndDeleteOneOrAll) {
     const int xi[] = {1, 2, 3};
