@@ -39,7 +39,3 @@ inline void sets(int id, const char* v) {
 inline void redraw() {
     Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
 }
-
-// Starts the layer offscreen (unless a platform is set), registers the two display callbacks and
-// loads the given panel resource into panelhandle. Returns false when the layer cannot start.
-bool start_display_panel(int argc, char** argv, const char* resource);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "display_env.h"
+#include "headless_panel.h"
 #include "scan.h"
 #include "seam.h"
 #include "store_maker.h"
@@ -588,6 +589,7 @@ TEST_F(Redraw, RealListingsInEveryMode) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!start_display_panel(argc, argv, DISPLAY_PANEL_UI)) return 1;
+    static const CallbackEntry table[] = {{"Change_X", Change_X}, {"change_axes", change_axes}};
+    if (!start_headless_panel(argv, table, DISPLAY_PANEL_UI)) return 1;
     return RUN_ALL_TESTS();
 }

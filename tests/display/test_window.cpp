@@ -17,6 +17,7 @@
 
 #include "app.h"
 #include "display.h"
+#include "headless_panel.h"
 #include "panel.h"
 #include "seam.h"
 
@@ -144,15 +145,7 @@ TEST(Window, LoadSwitchModesAndIterations) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // gtest_discover_tests does not pass the environment on.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
     app_register_callbacks();
-    panelhandle = LoadPanel(0, VORL_UIR, PANEL);
-    if (panelhandle <= 0) {
-        std::fprintf(stderr, "cannot load %s: %s\n", VORL_UIR, GetRuntimeErrorText());
-        return 1;
-    }
-    DisplayPanel(panelhandle);
+    if (!start_headless_panel(argv, {}, VORL_UIR)) return 1;
     return RUN_ALL_TESTS();
 }

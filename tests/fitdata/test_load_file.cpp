@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "headless_panel.h"
 #include "load_file.h"
 #include "panel.h"
 #include "seam.h"
@@ -196,16 +197,7 @@ TEST_F(LoadFile, ChosenPathTooLongForTheBufferIsRefusedWithAMessage) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    // gtest_discover_tests does not pass the environment on.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
     static const CallbackEntry table[] = {{"load_file", load_file}};
-    RegisterCallbacks(table);
-    panelhandle = LoadPanel(0, FITDATA_LOAD_PANEL, PANEL);
-    if (panelhandle <= 0) {
-        std::fprintf(stderr, "cannot load %s: %s\n", FITDATA_LOAD_PANEL, GetRuntimeErrorText());
-        return 1;
-    }
-    DisplayPanel(panelhandle);
+    if (!start_headless_panel(argv, table, FITDATA_LOAD_PANEL)) return 1;
     return RUN_ALL_TESTS();
 }

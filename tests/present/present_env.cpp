@@ -2,6 +2,8 @@
 // The presentation tests' shared set-up over the run-time layer.
 #include "present_env.h"
 
+#include "headless_panel.h"
+
 #include <gtest/gtest.h>
 #include <QtTest/QTest>
 
@@ -61,17 +63,8 @@ void click(int control) {
 
 bool start_present_panel(char** argv) {
     initial_font = {fontname, fontbold, fontcolor};
-    // gtest_discover_tests does not pass the environment on.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return false;
     static const CallbackEntry table[] = {{"Change_Font", Change_Font}, {"Output_Graph", Output_Graph}};
-    RegisterCallbacks(table);
-    panelhandle = LoadPanel(0, PRESENT_PANEL_UI, PANEL);
-    if (panelhandle <= 0) {
-        std::fprintf(stderr, "cannot load %s: %s\n", PRESENT_PANEL_UI, GetRuntimeErrorText());
-        return false;
-    }
-    DisplayPanel(panelhandle);
+    if (!start_headless_panel(argv, table, PRESENT_PANEL_UI)) return false;
     seam::captureMessages(true);
     return true;
 }

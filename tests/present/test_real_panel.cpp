@@ -10,6 +10,7 @@
 
 #include "app.h"
 #include "bmp_reader.h"
+#include "headless_panel.h"
 #include "present.h"
 #include "seam.h"
 
@@ -63,16 +64,8 @@ TEST(RealPanel, TheExportButtonWritesThe1900By1200Image) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // gtest_discover_tests does not pass the environment on.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 2;
     app_register_callbacks();
-    panelhandle = LoadPanel(0, FITLENS_PANEL_UIR, PANEL);
-    if (panelhandle <= 0) {
-        std::fprintf(stderr, "cannot load %s: %s\n", FITLENS_PANEL_UIR, GetRuntimeErrorText());
-        return 2;
-    }
-    DisplayPanel(panelhandle);
+    if (!start_headless_panel(argv, {}, FITLENS_PANEL_UIR)) return 2;
     seam::captureMessages(true);
     return RUN_ALL_TESTS();
 }
