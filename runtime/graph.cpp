@@ -29,7 +29,7 @@ int toRgb(const QColor& c) {
 GraphState* findGraph(int panel, int control, int& error) {
     Control* c = findControl(panel, control);
     if (!c) {
-        error = findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+        error = missingControl(panel);
         return nullptr;
     }
     if (c->kind != Kind::Graph || !c->graph || !c->graph->plot) {
@@ -521,10 +521,11 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
     setError("");
     Control* c = findControl(panel, control);
     if (!c) {
-        const bool known = findPanel(panel) != nullptr;
-        setError(known ? QString("no control %1 to save as an image").arg(control).toStdString()
-                       : QString("no panel %1 to save an image from").arg(panel).toStdString());
-        return known ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+        const int error = missingControl(panel);
+        setError(error == RT_ERR_BAD_CONTROL
+                     ? QString("no control %1 to save as an image").arg(control).toStdString()
+                     : QString("no panel %1 to save an image from").arg(panel).toStdString());
+        return error;
     }
     if (!path || !*path) {
         setError("no file name given for the image");

@@ -107,6 +107,9 @@ void clearCommits();
 Panel* findPanel(int panel);
 Control* findControl(int panel, int control);
 
+// The error for a control that findControl did not find: the panel's, or the control's.
+int missingControl(int panel);
+
 // Records the reason for GetRuntimeErrorText().
 void setError(const std::string& text);
 

@@ -213,6 +213,10 @@ Control* findControl(int panel, int control) {
     return it == p->controls.end() || !it->second.widget ? nullptr : &it->second;
 }
 
+int missingControl(int panel) {
+    return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+}
+
 void setError(const std::string& text) {
     errorText = text;
 }
@@ -408,7 +412,7 @@ int GetUserEvent(int waitMode, int* panel, int* control) {
 
 int GetCtrlVal(int panel, int control, int* value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value) return RT_ERR_BAD_VALUE;
     switch (c->kind) {
     case Kind::IntSpin: {
@@ -432,7 +436,7 @@ int GetCtrlVal(int panel, int control, int* value) {
 
 int GetCtrlVal(int panel, int control, double* value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value) return RT_ERR_BAD_VALUE;
     if (c->kind != Kind::DoubleSpin) return RT_ERR_WRONG_TYPE;
     auto* spin = static_cast<ExactDoubleSpinBox*>(c->widget.data());
@@ -443,7 +447,7 @@ int GetCtrlVal(int panel, int control, double* value) {
 
 int GetCtrlVal(int panel, int control, char* value, int size) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value || size <= 0) return RT_ERR_BAD_VALUE;
     if (c->kind != Kind::Text) return RT_ERR_WRONG_TYPE;
     if (auto* label = qobject_cast<QLabel*>(c->widget.data()))
@@ -455,7 +459,7 @@ int GetCtrlVal(int panel, int control, char* value, int size) {
 
 int SetCtrlVal(int panel, int control, int value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     QSignalBlocker block(c->widget.data());
     switch (c->kind) {
     case Kind::IntSpin: {
@@ -480,7 +484,7 @@ int SetCtrlVal(int panel, int control, int value) {
 
 int SetCtrlVal(int panel, int control, double value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (c->kind != Kind::DoubleSpin) return RT_ERR_WRONG_TYPE;
     if (std::isnan(value)) return RT_ERR_BAD_VALUE;
     auto* spin = static_cast<ExactDoubleSpinBox*>(c->widget.data());
@@ -491,7 +495,7 @@ int SetCtrlVal(int panel, int control, double value) {
 
 int SetCtrlVal(int panel, int control, const char* value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value) return RT_ERR_BAD_VALUE;
     if (c->kind != Kind::Text) return RT_ERR_WRONG_TYPE;
     QSignalBlocker block(c->widget.data());
@@ -543,7 +547,7 @@ bool isBound(int attribute) {
 
 int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value) return RT_ERR_BAD_VALUE;
     if (c->kind == Kind::Graph) return graphAttribute(*c->graph, attribute, value);
     if (!isBound(attribute)) return RT_ERR_BAD_ATTRIBUTE;
@@ -555,7 +559,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, int* value) {
 
 int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value) return RT_ERR_BAD_VALUE;
     if (!isBound(attribute)) return RT_ERR_BAD_ATTRIBUTE;
     if (c->kind != Kind::DoubleSpin) return RT_ERR_WRONG_TYPE;
@@ -566,7 +570,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, double* value) {
 
 int GetCtrlAttribute(int panel, int control, int attribute, char* value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value) return RT_ERR_BAD_VALUE;
     if (c->kind != Kind::Graph) return RT_ERR_BAD_ATTRIBUTE;
     return graphAttribute(*c->graph, attribute, value);
@@ -574,7 +578,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, char* value) {
 
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (c->kind == Kind::Graph) return setGraphAttribute(*c->graph, attribute, value);
     if (!isBound(attribute)) return RT_ERR_BAD_ATTRIBUTE;
     if (c->kind != Kind::IntSpin && c->kind != Kind::DoubleSpin) return RT_ERR_WRONG_TYPE;
@@ -583,7 +587,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
 
 int SetCtrlAttribute(int panel, int control, int attribute, double value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!isBound(attribute)) return RT_ERR_BAD_ATTRIBUTE;
     if (c->kind != Kind::DoubleSpin) return RT_ERR_WRONG_TYPE;
     if (std::isnan(value)) return RT_ERR_BAD_VALUE;
@@ -592,7 +596,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
 
 int SetCtrlAttribute(int panel, int control, int attribute, const char* value) {
     Control* c = findControl(panel, control);
-    if (!c) return findPanel(panel) ? RT_ERR_BAD_CONTROL : RT_ERR_BAD_PANEL;
+    if (!c) return missingControl(panel);
     if (!value) return RT_ERR_BAD_VALUE;
     if (c->kind != Kind::Graph) return RT_ERR_BAD_ATTRIBUTE;
     return setGraphAttribute(*c->graph, attribute, value);
