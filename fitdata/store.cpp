@@ -2,18 +2,48 @@
 // The program-wide fit store and the operations that replace or release it as a whole.
 #include "store.h"
 
+#include <algorithm>
 #include <utility>
 
 int dqn = 0, nlines = 0, nparams = 0, niter = 0, nblocks = 0, nlong = 0, nshort = 0;
 std::vector<FitTable> tables;
 std::vector<double> sigma, rms;
+std::vector<IterationInfo> iterations;
+std::vector<FitCorrelation> correlations;
+
+const BlendRow* FitTable::blend_of(int i) const {
+    auto it = std::lower_bound(blends.begin(), blends.end(), i,
+                               [](const BlendRow& b, int row) { return b.row < row; });
+    return it != blends.end() && it->row == i ? &*it : nullptr;
+}
+
+double FitTable::own_calc(int i) const {
+    const BlendRow* b = blend_of(i);
+    return b ? b->own_calc : cfs[static_cast<std::size_t>(i)];
+}
+
+double FitTable::own_diff(int i) const {
+    const BlendRow* b = blend_of(i);
+    return b ? b->own_diff : res[static_cast<std::size_t>(i)];
+}
+
+double FitTable::weight(int i) const {
+    const BlendRow* b = blend_of(i);
+    return b ? b->wt : 1.0;
+}
 
 std::size_t store_bytes(const FitStore& s) {
     std::size_t bytes = (s.rms.size() + s.sigma.size()) * sizeof(double);
     for (const FitTable& t : s.tables)
         bytes += t.QN.size() * sizeof(int) +
                  (t.mfs.size() + t.cfs.size() + t.res.size() + t.unc.size()) * sizeof(double) +
-                 t.longrow.size();
+                 t.longrow.size() + t.excluded.size() + t.est_err.size() * sizeof(double) +
+                 t.blends.size() * sizeof(BlendRow);
+    for (const IterationInfo& it : s.iterations) {
+        bytes += sizeof(IterationInfo) + it.params.size() * sizeof(FitParam);
+        for (const FitParam& p : it.params) bytes += p.label.capacity() + p.written.capacity();
+    }
+    bytes += s.correlations.size() * sizeof(FitCorrelation);
     return bytes;
 }
 
@@ -22,6 +52,8 @@ void store_release() {
     std::vector<double>().swap(sigma);
     std::vector<double>().swap(rms);
     std::vector<FitTable>().swap(tables);
+    std::vector<IterationInfo>().swap(iterations);
+    std::vector<FitCorrelation>().swap(correlations);
 }
 
 void store_install(FitStore&& read) {
@@ -36,6 +68,8 @@ void store_install(FitStore&& read) {
     tables = std::move(read.tables);
     rms = std::move(read.rms);
     sigma = std::move(read.sigma);
+    iterations = std::move(read.iterations);
+    correlations = std::move(read.correlations);
 }
 
 FitStore store_counts() {
@@ -54,4 +88,9 @@ const FitTable* store_table(int b) {
     if (b < 0 || b >= nblocks || static_cast<std::size_t>(b) >= tables.size()) return nullptr;
     const FitTable& t = tables[static_cast<std::size_t>(b)];
     return t.rows > 0 ? &t : nullptr;
+}
+
+const IterationInfo* store_iteration(int b) {
+    if (b < 0 || b >= nblocks || static_cast<std::size_t>(b) >= iterations.size()) return nullptr;
+    return &iterations[static_cast<std::size_t>(b)];
 }

@@ -7,7 +7,16 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
+
+// The figures of a long-layout (blended) row beyond the averaged ones the store keeps in cfs and res:
+// the row's own calculated frequency and residual (the short layout's columns) and its blend weight.
+struct BlendRow {
+    int row = 0; // index of the row in its table
+    double own_calc = 0, own_diff = 0, wt = 1;
+};
 
 // One iteration's line table, in listing order. Every array holds `rows` values per run; QN holds
 // 2*dqn runs laid out [position][row]: positions 0..dqn-1 are the upper state, p + dqn the lower.
@@ -18,9 +27,55 @@ struct FitTable {
     std::vector<double> mfs, cfs, res, unc;
     std::vector<unsigned char> longrow; // 1 where the row had the long layout, else 0
     int nlong = 0, nshort = 0;          // rows of this table in the long and the short layout
+    // Per row: 1 where the row followed "NEXT LINE NOT USED IN FIT" (the fit left it out), else 0;
+    // and the fit's estimated error of the calculated frequency (EST.ERR.), 0 when the row has none.
+    std::vector<unsigned char> excluded;
+    std::vector<double> est_err;
+    // Long-layout rows only, in row order (sparse, so short rows cost nothing here).
+    std::vector<BlendRow> blends;
 
     // The run of quantum numbers at position k (0 <= k < 2*dqn), `rows` values.
     const int* qn_run(int k) const { return QN.data() + static_cast<std::size_t>(k) * rows; }
+
+    // The blend figures of row i, or null for a short row.
+    const BlendRow* blend_of(int i) const;
+    // Row i's own calculated frequency, own residual and blend weight: for a short row its cfs, its res
+    // and 1.
+    double own_calc(int i) const;
+    double own_diff(int i) const;
+    double weight(int i) const;
+};
+
+// One row of the fitted parameters an iteration block lists after "NEW PARAMETER (EST. ERROR) --
+// CHANGE THIS ITERATION": "   4    200    -DJ    -6.6029( 32)E-03    -0.1029E-03".
+struct FitParam {
+    int index = 0;       // the listing's own index, the one the correlation triples use
+    long long code = 0;  // the fitting program's parameter code
+    std::string label;   // as written, trimmed; may hold parentheses and signs ("A-(B+C)/2")
+    std::string written; // value and error as written, blanks inside the parentheses removed:
+                         // "-6.6029(32)E-03"
+    double value = 0;    // the decimal as written, rounded once
+    double error = 0;    // the parenthesised error in units of the value's last decimal: 3.2e-06
+    double change = 0;   // the change this iteration
+};
+
+// What one iteration block says about the fit besides its line table and RMS pair. A figure the block
+// does not hold is empty.
+struct IterationInfo {
+    std::vector<FitParam> params;
+    int rejected = 0;                                   // "   22 Lines rejected from fit"
+    int diverging = 0;                                  // "Fit Diverging: restore parameters" lines
+    std::optional<double> marquardt, trust;             // the block's last "MARQUARDT PARAMETER =" line
+    std::optional<double> mw_avg, ir_avg;               // " MICROWAVE AVG = ... MHz, IR AVG = ..."
+    std::optional<double> mw_rms, ir_rms;               // " MICROWAVE RMS = ... MHz, IR RMS = ..."
+    std::optional<double> old_rms_error, new_rms_error; // " END OF ITERATION n OLD, NEW RMS ERROR= a b"
+};
+
+// One triple "i j r" of the correlation matrix printed after the last iteration; i and j are
+// FitParam::index values.
+struct FitCorrelation {
+    int i = 0, j = 0;
+    double r = 0;
 };
 
 // What one load read. The counts are the header's (nlines, nparams, niter), the blocks read (one per
@@ -31,6 +86,9 @@ struct FitStore {
     // RMS pair; a block whose listing had no table has rows 0.
     std::vector<FitTable> tables;
     std::vector<double> rms, sigma; // nblocks values each
+    // Index b as for tables (the number of RMS pairs read before the block's lines).
+    std::vector<IterationInfo> iterations;
+    std::vector<FitCorrelation> correlations; // in the listing's order
 };
 
 // Program-wide store, replaced wholesale by each load and only read between loads. nlines and dqn
@@ -38,6 +96,8 @@ struct FitStore {
 extern int dqn, nlines, nparams, niter, nblocks, nlong, nshort;
 extern std::vector<FitTable> tables;
 extern std::vector<double> sigma, rms;
+extern std::vector<IterationInfo> iterations;
+extern std::vector<FitCorrelation> correlations;
 
 // Bytes the store's tables and RMS figures hold (element sizes times counts, not capacities).
 std::size_t store_bytes(const FitStore& s);
@@ -54,3 +114,6 @@ FitStore store_counts();
 
 // The table of iteration index b, or null when b is outside 0..nblocks-1 or the block held none.
 const FitTable* store_table(int b);
+
+// What iteration index b says of the fit, or null when b is outside 0..nblocks-1 or nothing was read.
+const IterationInfo* store_iteration(int b);
