@@ -3,6 +3,7 @@
 #include "inspect.h"
 
 #include "display.h"
+#include "fit_views.h"
 #include "host.h"
 #include "hub.h"
 #include "panel.h"
@@ -34,5 +35,6 @@ void inspect_attach(int panel) {
     the_hub = new Hub(panel, top);
     QObject::connect(the_hub, &QObject::destroyed, [] { the_hub = nullptr; });
     attach_window(*the_hub);
+    attach_fit_views(*the_hub);
     drawn_hook = on_drawn;
 }
