@@ -4,15 +4,19 @@
 
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMainWindow>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "display.h"
 #include "host.h"
+#include "lines_model.h"
 #include "panel.h"
 
 namespace inspect {
@@ -22,10 +26,6 @@ FitViews* the_views = nullptr;
 
 constexpr int mode_frequency = 0, mode_qn_a = 3, mode_qn_b = 4;
 const char* const reference_layer = "reference";
-
-int table_dqn(const FitTable& t) {
-    return t.rows > 0 ? static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows))) : 0;
-}
 
 } // namespace
 
@@ -121,22 +121,26 @@ void FitViews::update_compare() {
     convergence_->select(it);
 
     match_ = RowMatch{};
+    matched_ = nullptr;
     QString note;
     if (on) {
-        const FitTable* cur = store_table(it - 1);
+        // The lines table shows the drawn iteration; the differences are that table's.
+        const FitTable* cur = hub_.table();
+        const int shown = drawn.iteration + 1;
         const FitTable* ref = store_table(reference() - 1);
         if (!ref)
             note = QString("Iteration %1 holds no line table to compare with.").arg(reference());
         else if (cur) {
             match_ = match_rows(*cur, *ref);
+            matched_ = cur;
             if (match_.same_lines)
                 note = QString("Same lines in iterations %1 and %2: matched row by row.")
-                           .arg(it)
+                           .arg(shown)
                            .arg(reference());
             else
                 note = QString("Iterations %1 and %2 hold different lines: matched by quantum numbers and "
                                "measured frequency (%3 of %4 rows found).")
-                           .arg(it)
+                           .arg(shown)
                            .arg(reference())
                            .arg(match_.matched)
                            .arg(cur->rows);
@@ -145,7 +149,52 @@ void FitViews::update_compare() {
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
     draw_reference();
+    update_lines_columns();
     emit compareChanged();
+}
+
+int FitViews::reference_row(int line) const {
+    if (!matched_ || matched_ != hub_.table() || line < 0 ||
+        static_cast<std::size_t>(line) >= match_.ref_row.size())
+        return -1;
+    return match_.ref_row[static_cast<std::size_t>(line)];
+}
+
+void FitViews::update_lines_columns() {
+    QWidget* top = host::panelTop(hub_.panel());
+    auto* table = top ? top->findChild<QTableView*>("linesTable") : nullptr;
+    auto* model = table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
+    if (!model) return;
+    if (!matched_) {
+        if (model->extraColumnCount() == 0) return;
+        model->setExtraColumns({});
+        // A sort by a column that went away returns to the table's own default.
+        if (table->horizontalHeader()->sortIndicatorSection() >= line_column_count)
+            table->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio),
+                                                        Qt::DescendingOrder);
+        return;
+    }
+    const int ref = reference();
+    const auto delta = [this](int line, bool normalised) {
+        const int j = reference_row(line);
+        const FitTable* r = store_table(reference() - 1);
+        if (j < 0 || !r) return std::numeric_limits<double>::quiet_NaN();
+        const FitTable& c = *matched_;
+        if (!normalised) return c.res[static_cast<std::size_t>(line)] - r->res[static_cast<std::size_t>(j)];
+        return normalised_residual(c, line) - normalised_residual(*r, j);
+    };
+    std::vector<ExtraLineColumn> columns;
+    columns.push_back({"\u0394 residual",
+                       QString("This iteration's residual minus iteration %1's, for the same line; sorts by "
+                               "its size, sign ignored")
+                           .arg(ref),
+                       [delta](int line) { return delta(line, false); }, -1});
+    columns.push_back({"\u0394 (residual \u00f7 unc.)",
+                       QString("Residual \u00f7 uncertainty here minus in iteration %1, for the same line; "
+                               "sorts by its size, sign ignored")
+                           .arg(ref),
+                       [delta](int line) { return delta(line, true); }, 2});
+    model->setExtraColumns(std::move(columns));
 }
 
 void FitViews::draw_reference() {

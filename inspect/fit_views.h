@@ -42,7 +42,8 @@ class FitViews : public QObject {
     int reference() const { return reference_->value(); }
     // The iteration (1-based) the panel shows.
     int iteration() const;
-    // The match of the drawn iteration's rows to the reference's; empty unless comparing.
+    // The match of the drawn iteration's rows (the lines table's) to the reference's; empty unless
+    // comparing.
     const RowMatch& row_match() const { return match_; }
     // The grey plot of the reference's residuals on the graph, or null when none is drawn.
     QCPGraph* reference_plot() const { return overlay_; }
@@ -58,6 +59,9 @@ class FitViews : public QObject {
     void refresh(bool listingChanged);
     void update_compare();
     void draw_reference();
+    void update_lines_columns();
+    // Row `line` of the drawn table's match in the reference table, or -1.
+    int reference_row(int line) const;
 
     Hub& hub_;
     ParamsView* params_;
@@ -69,6 +73,7 @@ class FitViews : public QObject {
     QPointer<QCustomPlot> graph_;
     QPointer<QCPGraph> overlay_;
     RowMatch match_;
+    const FitTable* matched_ = nullptr; // the table match_ was made for
 };
 
 // The fit views made by attach_fit_views, or null before.

@@ -30,6 +30,7 @@
 #include "fit_views.h"
 #include "headless_panel.h"
 #include "inspect.h"
+#include "lines_order.h"
 #include "panel.h"
 #include "seam.h"
 
@@ -96,6 +97,20 @@ void show_view(const QString& title) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
                 QApplication::processEvents();
             }
+}
+
+QTableView* lines_table() {
+    auto* t = seam::panelWidget(panelhandle)->findChild<QTableView*>("linesTable");
+    EXPECT_NE(t, nullptr);
+    return t;
+}
+
+// Clicks the header of `column` of table `t`, as a user sorts by it.
+void click_header(QTableView* t, int column) {
+    QHeaderView* h = t->horizontalHeader();
+    t->scrollTo(t->model()->index(0, column));
+    const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
 }
 
 // The text shown in (row, column) of a view's table, in the order shown.
@@ -508,19 +523,85 @@ TEST_F(FitViewsTest, CompareModeDrawsTheReferenceUnderneathAndShowsDifferences) 
     EXPECT_TRUE(t->isColumnHidden(ColDiff));
 }
 
+TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
+    show_view("Lines");
+    QTableView* t = lines_table();
+    ASSERT_EQ(t->model()->columnCount(), 11);
+    type_iteration(3);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    QAbstractItemModel* m = t->model();
+    ASSERT_EQ(m->columnCount(), 13);
+    EXPECT_EQ(m->headerData(11, Qt::Horizontal).toString(), "\u0394 residual");
+    EXPECT_EQ(m->headerData(12, Qt::Horizontal).toString(), "\u0394 (residual \u00f7 unc.)");
+
+    // Iteration 3 against 1: residual changes -0.49, 0.29, -0.10, 0, 0.02, -0.40 for rows 1..6, and
+    // over the uncertainties -9.8, 5.8, -1.0, 0, 0.4, -20. Sorted by a click, the largest first.
+    const auto rows_shown = [m] {
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r) rows << m->index(r, 0).data().toString();
+        return rows;
+    };
+    const auto sorted_largest_first = [&](int column, const QStringList& expected) {
+        click_header(t, column);
+        if (t->horizontalHeader()->sortIndicatorOrder() != Qt::DescendingOrder) click_header(t, column);
+        EXPECT_EQ(rows_shown(), expected) << "column " << column;
+    };
+    sorted_largest_first(11, {"1", "6", "2", "3", "5", "4"});
+    EXPECT_EQ(m->index(0, 11).data().toString(), QString::number(0.01 - 0.50, 'g', 6));
+    EXPECT_EQ(m->index(0, 12).data().toString(), QString::number(0.01 / 0.05 - 0.50 / 0.05, 'f', 2));
+    sorted_largest_first(12, {"6", "1", "2", "3", "5", "4"});
+    EXPECT_EQ(m->index(0, 12).data().toString(), "-20.00");
+
+    // Copies carry the differences, exactly.
+    t->setFocus();
+    t->selectRow(0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_TRUE(copied[0].endsWith("\t\u0394 residual\t\u0394 (residual \u00f7 unc.)"))
+        << copied[0].toStdString();
+    EXPECT_DOUBLE_EQ(copied[1].split('\t')[11].toDouble(), 0.00 - 0.40);
+
+    // Another reference changes the differences: iteration 2, where row 6's residual was 0.01.
+    QSpinBox* spin = fit_views()->reference_spin();
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(m->columnCount(), 13);
+    EXPECT_EQ(rows_shown()[0], "6");
+    EXPECT_EQ(m->index(0, 11).data().toString(), QString::number(0.00 - 0.01, 'g', 6));
+
+    // Off: the table's own columns, in its own default order (worst residual / uncertainty first).
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    EXPECT_EQ(m->columnCount(), 11);
+    EXPECT_EQ(t->horizontalHeader()->sortIndicatorSection(), static_cast<int>(LineColumn::ratio));
+}
+
 TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
     std::vector<FixtureLine> second = six_lines(2);
     std::swap(second[0], second[5]);
-    second.erase(second.begin() + 2); // the 25392 MHz line left the table
+    second.erase(second.begin() + 2);                                 // the 25392 MHz line left the table
+    second.push_back({{3, 0, 3}, {2, 1, 2}, 60000.125, 0.005, 0.05}); // and a line the first lacks joined
     install(fixture_store({fixture_table(six_lines(1)), fixture_table(second)}, {}));
     type_iteration(2);
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
     EXPECT_FALSE(fit_views()->row_match().same_lines);
-    EXPECT_EQ(fit_views()->row_match().ref_row, (std::vector<int>{5, 1, 3, 4, 0}));
+    EXPECT_EQ(fit_views()->row_match().ref_row, (std::vector<int>{5, 1, 3, 4, 0, -1}));
     const QString note = fit_views()->compare_note()->text();
     EXPECT_NE(note.indexOf("hold different lines"), -1) << note.toStdString();
-    EXPECT_NE(note.indexOf("5 of 5 rows"), -1) << note.toStdString();
+    EXPECT_NE(note.indexOf("5 of 6 rows"), -1) << note.toStdString();
     EXPECT_TRUE(fit_views()->compare_note()->isVisible());
+
+    // The differences follow the lines, not the row numbers.
+    QTableView* t = lines_table();
+    click_header(t, 0);
+    if (t->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder) click_header(t, 0);
+    QAbstractItemModel* m = t->model();
+    ASSERT_EQ(m->rowCount(), 6);
+    EXPECT_EQ(m->index(0, 11).data().toString(), QString::number(0.01 - 0.40, 'g', 6)); // the 54633 MHz line
+    EXPECT_EQ(m->index(1, 11).data().toString(), QString::number(-0.01 + 0.30, 'g', 6));
+    EXPECT_EQ(m->index(5, 11).data().toString(), "\u2014"); // not in iteration 1
+    EXPECT_EQ(m->index(5, 12).data().toString(), "\u2014");
 }
 
 } // namespace
