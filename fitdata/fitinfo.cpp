@@ -178,6 +178,26 @@ bool read_triples(std::string_view s, bool ends_line, std::vector<FitCorrelation
     return out.size() > old;
 }
 
+// Two pieces of a number written apart ("-6.6029" and "E-03") as one text, on the stack when short.
+struct Joined {
+    char small[64];
+    std::string big;
+    std::string_view text;
+
+    Joined(std::string_view a, std::string_view b) {
+        if (a.size() + b.size() <= sizeof small) {
+            a.copy(small, a.size());
+            b.copy(small + a.size(), b.size());
+            text = std::string_view(small, a.size() + b.size());
+        } else {
+            big.assign(a).append(b);
+            text = big;
+        }
+    }
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+};
+
 } // namespace
 
 bool parse_param_row(std::string_view s, FitParam& out) {
@@ -196,14 +216,11 @@ bool parse_param_row(std::string_view s, FitParam& out) {
     if (close == npos || close <= code_end) return false;
     std::size_t open = s.rfind('(', close);
     if (open == npos || open <= code_end) return false;
-    std::string err_digits;
-    for (std::size_t k = open + 1; k < close; ++k) {
-        if (is_digit(s[k]))
-            err_digits += s[k];
-        else if (!is_blank(s[k]) || !err_digits.empty())
-            return false; // blanks only before the digits: "( 42)"
-    }
-    if (err_digits.empty()) return false;
+    // Blanks only before the digits: "( 42)".
+    std::size_t d = skip_blanks(s, open + 1), de = d;
+    while (de < close && is_digit(s[de])) ++de;
+    if (de == d || de != close) return false;
+    std::string_view err_digits = s.substr(d, de - d);
 
     // The value, backwards from "(": digits with at most one point, then an optional sign.
     std::size_t ve = open;
@@ -247,16 +264,19 @@ bool parse_param_row(std::string_view s, FitParam& out) {
     if (ce == npos || skip_blanks(s, ce) != s.size()) return false;
 
     double value = 0, error = 0;
-    std::string value_exp(value_text);
-    value_exp += exp_text;
-    if (!to_double(value_exp, value)) return false;
-    std::string err_text = err_digits + 'e' + std::to_string(exp - decimals);
-    if (!to_double(err_text, error)) return false;
+    if (!to_double(Joined(value_text, exp_text).text, value)) return false;
+    char e10[16] = {'e'};
+    auto [e10_end, e10_ec] = std::to_chars(e10 + 1, e10 + sizeof e10, exp - decimals);
+    if (e10_ec != std::errc()) return false;
+    Joined err_text(err_digits, std::string_view(e10, static_cast<std::size_t>(e10_end - e10)));
+    if (!to_double(err_text.text, error)) return false;
 
     out.index = index;
     out.code = neg_code ? -code : code;
-    out.label = std::string(trim(s.substr(code_end, vs - code_end)));
-    out.written = std::string(value_text) + '(' + err_digits + ')' + std::string(exp_text);
+    out.label.assign(trim(s.substr(code_end, vs - code_end)));
+    out.written.clear();
+    out.written.reserve(value_text.size() + err_digits.size() + exp_text.size() + 2);
+    out.written.append(value_text).append(1, '(').append(err_digits).append(1, ')').append(exp_text);
     out.value = value;
     out.error = error;
     out.change = change;
