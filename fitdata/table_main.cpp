@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// fitlens-table: prints what the listing scan reads from one fit listing, as CSV or as a summary.
+// fitlens-table: prints what the listing scan reads from one fit listing as CSV: the line tables, a summary,
+// or the fit's parameters, per-iteration figures or correlations.
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
                         : arg == "--correlations" ? Output::correlations
                                                   : Output::rows;
         if (chosen != Output::rows) {
-            // One output per run: each is a CSV table of its own.
+            // One output per run: each is a table of its own.
             if (out != Output::rows && out != chosen) return usage();
             out = chosen;
         } else if (arg == "--nqn") {
