@@ -36,20 +36,20 @@ ConvergenceView::ConvergenceView(QWidget* parent)
     plot_->setObjectName("convergencePlot");
     readout_->setObjectName("convergenceReadout");
     readout_->setWordWrap(true);
-    plot_->setMinimumHeight(160);
+    plot_->setMinimumHeight(180);
     plot_->setToolTip("Click an iteration to show it");
 
     rejected_ = new QCPBars(plot_->xAxis, plot_->yAxis2);
-    rejected_->setName("Lines rejected (right axis)");
+    rejected_->setName("Lines rejected");
     rejected_->setWidth(0.5);
     rejected_->setPen(QPen(QColor(150, 150, 150)));
     rejected_->setBrush(QColor(210, 210, 210, 160));
     old_rms_ =
-        line_graph(plot_, "RMS error, old", QColor(110, 110, 200), QCPScatterStyle::ssCircle, Qt::DashLine);
-    new_rms_ = line_graph(plot_, "RMS error, new", QColor(20, 20, 150), QCPScatterStyle::ssDisc);
-    mw_rms_ = line_graph(plot_, "Microwave RMS (MHz)", QColor(0, 140, 70), QCPScatterStyle::ssSquare);
+        line_graph(plot_, "Old RMS error", QColor(110, 110, 200), QCPScatterStyle::ssCircle, Qt::DashLine);
+    new_rms_ = line_graph(plot_, "New RMS error", QColor(20, 20, 150), QCPScatterStyle::ssDisc);
+    mw_rms_ = line_graph(plot_, "MW RMS (MHz)", QColor(0, 140, 70), QCPScatterStyle::ssSquare);
     diverging_ = plot_->addGraph(plot_->xAxis, plot_->yAxis);
-    diverging_->setName("Diverging (parameters restored)");
+    diverging_->setName("Diverging");
     diverging_->setLineStyle(QCPGraph::lsNone);
     diverging_->setScatterStyle(
         QCPScatterStyle(QCPScatterStyle::ssCross, QPen(QColor(220, 0, 0), 2.5), Qt::NoBrush, 13));
@@ -65,7 +65,7 @@ ConvergenceView::ConvergenceView(QWidget* parent)
 
     plot_->xAxis->setLabel("Iteration");
     plot_->yAxis->setLabel("RMS");
-    plot_->yAxis2->setLabel("Lines rejected");
+    plot_->yAxis2->setLabel("Rejected");
     plot_->yAxis2->setVisible(true);
     QSharedPointer<QCPAxisTickerFixed> ticker(new QCPAxisTickerFixed);
     ticker->setTickStep(1);
@@ -78,8 +78,16 @@ ConvergenceView::ConvergenceView(QWidget* parent)
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     plot_->legend->setFont(small);
-    plot_->legend->setBrush(QColor(255, 255, 255, 210));
-    plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    plot_->legend->setBrush(Qt::NoBrush);
+    plot_->legend->setBorderPen(Qt::NoPen);
+    // Below the axes, in rows of three, so that it covers no point of a small plot.
+    plot_->axisRect()->insetLayout()->take(plot_->legend);
+    plot_->plotLayout()->addElement(1, 0, plot_->legend);
+    plot_->plotLayout()->setRowStretchFactor(1, 0.001);
+    plot_->legend->setFillOrder(QCPLegend::foColumnsFirst);
+    plot_->legend->setWrap(3);
+    plot_->legend->setMargins(QMargins(4, 0, 4, 2));
+    plot_->legend->setRowSpacing(0);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

@@ -28,8 +28,32 @@ QCPColorGradient blue_white_red() {
     return g;
 }
 
-QSharedPointer<QCPAxisTickerText> label_ticker(const CorrMatrix& m) {
-    QSharedPointer<QCPAxisTickerText> t(new QCPAxisTickerText);
+// Parameter labels at the cells' centres; when the cells are smaller than a line of text, only every
+// k-th label, so that none overlaps (the hover read-out names every cell).
+class LabelTicker : public QCPAxisTickerText {
+  public:
+    explicit LabelTicker(QCPAxis* axis) : axis_(axis) {}
+
+  protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+        const QVector<double> all = QCPAxisTickerText::createTickVector(tickStep, range);
+        const QCPAxisRect* rect = axis_->axisRect();
+        const double length = axis_->orientation() == Qt::Horizontal ? rect->width() : rect->height();
+        const double cell = range.size() > 0 ? length / range.size() : length;
+        const double needed = 1.3 * QFontMetricsF(axis_->tickLabelFont()).height();
+        const int stride = cell > 0 ? std::max(1, static_cast<int>(std::ceil(needed / cell))) : 1;
+        QVector<double> kept;
+        for (double t : all)
+            if (static_cast<long long>(std::lround(t)) % stride == 0) kept << t;
+        return kept;
+    }
+
+  private:
+    QCPAxis* axis_;
+};
+
+QSharedPointer<QCPAxisTickerText> label_ticker(QCPAxis* axis, const CorrMatrix& m) {
+    QSharedPointer<QCPAxisTickerText> t(new LabelTicker(axis));
     for (int a = 0; a < m.n; ++a)
         t->addTick(a, QString::fromStdString(m.labels[static_cast<std::size_t>(a)]));
     return t;
@@ -47,6 +71,7 @@ CorrelationView::CorrelationView(QWidget* parent)
     empty_->setObjectName("correlationEmpty");
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
+    readout_->setWordWrap(true);
 
     map_ = new QCPColorMap(plot_->xAxis, plot_->yAxis);
     map_->setInterpolate(false);
@@ -72,8 +97,13 @@ CorrelationView::CorrelationView(QWidget* parent)
     }
 
     pairs_->setColumnCount(2);
-    pairs_->setHorizontalHeaderLabels({"Most correlated pairs", "r"});
+    pairs_->setHorizontalHeaderLabels({"Most correlated", "r"});
+    pairs_->horizontalHeaderItem(0)->setToolTip(
+        "The pairs of parameters with the largest |r|, largest first; "
+        "|r| \u2265 0.95 in bold");
     pairs_->verticalHeader()->setVisible(false);
+    pairs_->verticalHeader()->setDefaultSectionSize(pairs_->fontMetrics().height() + 6);
+    pairs_->setMinimumWidth(pairs_->fontMetrics().horizontalAdvance("Most correlated  -0.000") + 30);
     pairs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pairs_->setSelectionBehavior(QAbstractItemView::SelectRows);
     pairs_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -125,13 +155,13 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
             auto* box = new QCPItemRect(plot_);
             box->topLeft->setCoords(a - 0.5, b - 0.5);
             box->bottomRight->setCoords(a + 0.5, b + 0.5);
-            box->setPen(QPen(Qt::black, 2.2));
+            box->setPen(QPen(Qt::black, n > 15 ? 1.2 : 2.0));
             box->setBrush(Qt::NoBrush);
             box->setSelectable(false);
             ++outlined_;
         }
-    plot_->xAxis->setTicker(label_ticker(matrix_));
-    plot_->yAxis->setTicker(label_ticker(matrix_));
+    plot_->xAxis->setTicker(label_ticker(plot_->xAxis, matrix_));
+    plot_->yAxis->setTicker(label_ticker(plot_->yAxis, matrix_));
     plot_->xAxis->setRange(-0.5, n - 0.5);
     plot_->yAxis->setRange(-0.5, n - 0.5);
 

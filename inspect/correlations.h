@@ -21,6 +21,7 @@ class QCPColorMap;
 class CorrelationView : public QWidget {
   public:
     explicit CorrelationView(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {760, 300}; }
 
     // Shows the matrix of `triples` over the parameters that name its indices.
     void set_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params);

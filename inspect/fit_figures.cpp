@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -83,6 +84,34 @@ ParamState param_state(const FitParam& p) {
 
 double change_over_error(const FitParam& p) {
     return p.error == 0 ? no_value : p.change / p.error;
+}
+
+int written_decimals(const std::string& written) {
+    const std::size_t open = written.find('(');
+    const std::string mantissa = written.substr(0, open);
+    if (mantissa.find_first_of("0123456789") == std::string::npos) return -1;
+    const std::size_t dot = mantissa.find('.');
+    int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
+    const std::size_t close = written.find(')', open == std::string::npos ? 0 : open);
+    if (close != std::string::npos) {
+        const std::size_t e = written.find_first_of("eEdD", close);
+        if (e != std::string::npos) decimals -= std::atoi(written.c_str() + e + 1);
+    }
+    return std::max(decimals, 0);
+}
+
+std::string difference_text(const FitParam& cur, const FitParam& ref) {
+    const double d = cur.value - ref.value;
+    const int decimals = std::max(written_decimals(cur.written), written_decimals(ref.written));
+    char buf[64];
+    if (decimals < 0 || decimals > 12 || !std::isfinite(d))
+        std::snprintf(buf, sizeof buf, "%.6g", d);
+    else
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
+    std::string s = buf;
+    // A difference that rounds to nothing is 0, not "-0.0000".
+    if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
+    return s;
 }
 
 std::vector<int> match_params(std::span<const FitParam> cur, std::span<const FitParam> ref) {

@@ -24,6 +24,15 @@ ParamState param_state(const FitParam& p);
 // change / error, or NaN for a fixed parameter (error 0).
 double change_over_error(const FitParam& p);
 
+// Decimals of the value in a parameter's written form, its exponent counted: "60778.5497(42)" 4,
+// "-6.6029(32)E-03" 7, "5490.000000000(0)" 9, "12(3)E+02" 0. -1 when it names no value.
+int written_decimals(const std::string& written);
+
+// value - reference value as text with the decimals both are written with (the larger), so a
+// difference reads as the listing's numbers do ("-0.0005", not "-0.0005000000000029"); six
+// significant digits when that asks for more than 12 decimals or the written forms say nothing.
+std::string difference_text(const FitParam& cur, const FitParam& ref);
+
 // For each parameter of `cur`, the position in `ref` of the parameter with the same index, or -1.
 std::vector<int> match_params(std::span<const FitParam> cur, std::span<const FitParam> ref);
 

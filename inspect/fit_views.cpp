@@ -63,9 +63,19 @@ FitViews::FitViews(Hub& hub)
     QDockWidget* paramsDock = host::addView(panel, PANEL_GRAPH, params_, "Parameters");
     QDockWidget* convergenceDock = host::addView(panel, PANEL_GRAPH, convergence_, "Convergence");
     host::addView(panel, PANEL_GRAPH, correlations_, "Correlations");
-    // The convergence plot is small and worth seeing beside the parameters of the same iteration.
-    if (QMainWindow* area = host::viewArea(panel, PANEL_GRAPH); area && paramsDock && convergenceDock)
-        area->splitDockWidget(paramsDock, convergenceDock, Qt::Horizontal);
+    // The convergence plot is small and worth seeing beside the parameters of the same iteration: out
+    // of the tabs, to their right (a dock split from a tabbed one would only become another tab).
+    if (QMainWindow* area = host::viewArea(panel, PANEL_GRAPH); area && paramsDock && convergenceDock) {
+        area->removeDockWidget(convergenceDock);
+        area->addDockWidget(Qt::BottomDockWidgetArea, convergenceDock, Qt::Horizontal);
+        convergenceDock->show();
+        area->resizeDocks({paramsDock, convergenceDock},
+                          {params_->sizeHint().width(), convergence_->sizeHint().width()}, Qt::Horizontal);
+        // Room for a dozen parameter rows; the graph keeps the rest of the height.
+        if (QWidget* top = host::panelTop(panel))
+            area->resizeDocks({paramsDock}, {std::max(params_->sizeHint().height(), top->height() * 2 / 5)},
+                              Qt::Vertical);
+    }
 
     if (graph_ && !graph_->layer(reference_layer))
         graph_->addLayer(reference_layer, graph_->layer("main"), QCustomPlot::limBelow);

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "fit_figures.h"
+#include "lines_order.h"
 
 namespace {
 
@@ -98,15 +99,13 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
         case ColValue:
             return QString::fromStdString(p.written);
         case ColChange:
-            return number(p.change);
+            return QString::fromStdString(exact_number(p.change));
         case ColChangeErr:
-            return ratio(change_over_error(p));
-        case ColState:
-            return state_text(state);
+            return state == ParamState::fixed ? QString("fixed") : ratio(change_over_error(p));
         case ColReference:
             return r ? QString::fromStdString(r->written) : QString();
         case ColDiff:
-            return number(difference(row));
+            return r ? QString::fromStdString(difference_text(p, *r)) : QString();
         case ColDiffErr:
             return ratio(difference_over_error(row));
         default:
@@ -126,8 +125,6 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
             return p.change;
         case ColChangeErr:
             return std::fabs(change_over_error(p));
-        case ColState:
-            return static_cast<int>(state);
         case ColReference:
             return r ? r->value : no_value;
         case ColDiff:
@@ -138,8 +135,7 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     case Qt::TextAlignmentRole:
-        if (index.column() == ColLabel || index.column() == ColState)
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        if (index.column() == ColLabel) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         if (state == ParamState::moving) return QColor(255, 226, 180);
@@ -167,7 +163,8 @@ QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int r
         case ColValue:
             return QString("Value with its error in units of the last digit, as the listing writes it");
         case ColChangeErr:
-            return QString("The change this iteration in units of the parameter's error");
+            return QString("The change this iteration in units of the parameter's error; rows where it "
+                           "exceeds 1 have not converged and are shaded");
         case ColReference:
             return QString("The value in iteration %1").arg(reference_);
         case ColDiff:
@@ -189,19 +186,17 @@ QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int r
     case ColCode:
         return QString("Code");
     case ColValue:
-        return QString("Value (error)");
+        return QString("Value\n(error)");
     case ColChange:
         return QString("Change");
     case ColChangeErr:
-        return QString("Change \u00f7 error");
-    case ColState:
-        return QString("State");
+        return QString("Change\n\u00f7 error");
     case ColReference:
         return QString("Iteration %1").arg(reference_);
     case ColDiff:
         return QString("\u0394 vs %1").arg(reference_);
     case ColDiffErr:
-        return QString("\u0394 \u00f7 error");
+        return QString("\u0394\n\u00f7 error");
     default:
         return {};
     }
@@ -254,7 +249,7 @@ ParamsView::ParamsView(QWidget* parent)
     table_->verticalHeader()->setVisible(false);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setStretchLastSection(false);
     table_->setColumnHidden(ParamsModel::ColDiff, true);
     table_->setColumnHidden(ParamsModel::ColDiffErr, true);
     caption_->setObjectName("parametersCaption");
@@ -312,8 +307,7 @@ void ParamsView::show_iteration(std::span<const IterationInfo> its, int iteratio
                    .arg(cur->params.size())
                    .arg(moving)
                    .arg(fixed);
-        text += compare ? QString("; compared with iteration %1").arg(reference)
-                        : QString("; beside iteration 1");
+        if (compare) text += QString(", compared with iteration %1").arg(reference);
     }
     caption_->setText(text);
 }

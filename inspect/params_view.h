@@ -24,8 +24,7 @@ class ParamsModel : public QAbstractTableModel {
         ColCode,
         ColValue,     // value(error) as the listing writes it
         ColChange,    // change this iteration
-        ColChangeErr, // change / error
-        ColState,     // converged, not converged, fixed
+        ColChangeErr, // change / error, or "fixed"
         ColReference, // the reference iteration's value(error)
         ColDiff,      // value - reference value (compare mode)
         ColDiffErr,   // that difference / this iteration's error (compare mode)
@@ -78,6 +77,7 @@ class FigureSortProxy : public QSortFilterProxyModel {
 class ParamsView : public QWidget {
   public:
     explicit ParamsView(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {600, 300}; }
 
     // Shows iteration `iteration` (1-based) of `its` (index b is iteration b + 1) against iteration
     // `reference` (the first when compare is off). An iteration outside `its` shows no rows and says so.

@@ -30,7 +30,8 @@ QString CopyTableView::selected_text() const {
 
     QStringList lines;
     QStringList cells;
-    for (int c : columns) cells << m->headerData(c, Qt::Horizontal).toString();
+    // A header set on two lines to keep its column narrow reads as one here.
+    for (int c : columns) cells << m->headerData(c, Qt::Horizontal).toString().replace('\n', ' ');
     lines << cells.join('\t');
     for (int r : rows) {
         cells.clear();

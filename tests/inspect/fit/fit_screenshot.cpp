@@ -2,7 +2,8 @@
 // Takes the README's screenshot of the parameters and convergence views: loads a listing through the
 // Load button, shows an iteration and writes the screen around the window as a PNG. Run under a
 // display (xvfb-run -s "-screen 0 1600x1000x24").
-// Usage: fit_screenshot LISTING NQN OUT.png [ITERATION [WIDTH HEIGHT]]
+// Usage: fit_screenshot LISTING NQN OUT.png [ITERATION [REFERENCE [VIEW]]]: a REFERENCE above 0 turns
+// compare mode on against it; VIEW names the tab to bring forward (Parameters unless given).
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
@@ -22,7 +23,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [ITERATION [WIDTH HEIGHT]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [ITERATION [REFERENCE [VIEW]]]\n", argv[0]);
         return 2;
     }
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
@@ -34,9 +35,8 @@ int main(int argc, char** argv) {
     }
     inspect_attach(panelhandle);
     QWidget* top = host::panelTop(panelhandle);
-    const int width = argc > 6 ? std::atoi(argv[5]) : 1560, height = argc > 6 ? std::atoi(argv[6]) : 960;
     top->move(0, 0);
-    top->resize(width, height);
+    top->resize(1600, 1000);
     DisplayPanel(panelhandle);
     if (!QTest::qWaitForWindowExposed(top)) return 1;
     top->activateWindow();
@@ -55,12 +55,14 @@ int main(int argc, char** argv) {
         SetCtrlVal(panelhandle, PANEL_ITERATION, std::atoi(argv[4]));
         host::commitControl(panelhandle, PANEL_ITERATION);
     }
-    // The parameters in front of their tab group, as a user clicks their tab.
-    for (QWidget* w = views->params(); w; w = w->parentWidget())
-        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
-            dock->raise();
-            break;
-        }
+    if (argc > 5 && std::atoi(argv[5]) > 0) {
+        views->compare_box()->click();
+        views->reference_spin()->setValue(std::atoi(argv[5]));
+    }
+    // The chosen view in front of its tab group, as a user clicks its tab.
+    const QString view = argc > 6 ? QString::fromUtf8(argv[6]) : QStringLiteral("Parameters");
+    for (QDockWidget* dock : top->findChildren<QDockWidget*>())
+        if (dock->windowTitle() == view) dock->raise();
     QTest::qWait(500);
     const QRect frame = top->frameGeometry();
     const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());

@@ -49,6 +49,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, States,
                                            StateCase{"fixed_even_if_it_moved", 0.0, 1.0, ParamState::fixed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(WrittenDecimals, MantissaAndExponent) {
+    EXPECT_EQ(written_decimals("60778.5497(42)"), 4);
+    EXPECT_EQ(written_decimals("-6.6029(32)E-03"), 7);
+    EXPECT_EQ(written_decimals("-1.69983(49)E-03"), 8);
+    EXPECT_EQ(written_decimals("5490.000000000(0)"), 9);
+    EXPECT_EQ(written_decimals("12(3)E+02"), 0);
+    EXPECT_EQ(written_decimals("1.5(3)E+02"), 0);
+    EXPECT_EQ(written_decimals("0.116887(46)"), 6);
+    EXPECT_EQ(written_decimals(""), -1);
+}
+
+TEST(DifferenceText, WithTheDecimalsTheValuesAreWrittenWith) {
+    FitParam a = param(1, "A", 60778.5492, 0.0035, 0), a0 = param(1, "A", 60778.5497, 0.0042, 0);
+    a.written = "60778.5492(35)", a0.written = "60778.5497(42)";
+    EXPECT_EQ(difference_text(a, a0), "-0.0005");
+    FitParam dj = param(4, "-DJ", -6.60277e-03, 1.93e-06, 0), dj0 = param(4, "-DJ", -6.6029e-03, 3.2e-06, 0);
+    dj.written = "-6.60277(193)E-03", dj0.written = "-6.6029(32)E-03";
+    EXPECT_EQ(difference_text(dj, dj0), "0.00000013");
+    EXPECT_EQ(difference_text(a, a), "0.0000");
+    FitParam tiny = param(9, "x", 1e-20, 1e-21, 0), tiny0 = param(9, "x", 3e-20, 1e-21, 0);
+    tiny.written = "1.0(1)E-20", tiny0.written = "3.0(1)E-20";
+    EXPECT_EQ(difference_text(tiny, tiny0), "-2e-20");
+    EXPECT_EQ(difference_text(param(2, "B", 2.5, 1, 0), param(2, "B", 1.0, 1, 0)), "1.5"); // nothing written
+}
+
 TEST(MatchParams, ByIndexWhateverTheOrder) {
     const std::vector<FitParam> ref = {param(1, "A", 1, 1, 0), param(2, "B", 2, 1, 0),
                                        param(4, "DJ", 4, 1, 0)};

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -20,7 +21,9 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,8 +124,8 @@ QString cell(const QTableView* t, int row, int column) {
 constexpr int ColIndex = ParamsModel::ColIndex, ColLabel = ParamsModel::ColLabel,
               ColCode = ParamsModel::ColCode, ColValue = ParamsModel::ColValue,
               ColChange = ParamsModel::ColChange, ColChangeErr = ParamsModel::ColChangeErr,
-              ColState = ParamsModel::ColState, ColReference = ParamsModel::ColReference,
-              ColDiff = ParamsModel::ColDiff, ColDiffErr = ParamsModel::ColDiffErr;
+              ColReference = ParamsModel::ColReference, ColDiff = ParamsModel::ColDiff,
+              ColDiffErr = ParamsModel::ColDiffErr;
 
 // Six lines of an asymmetric top whose residuals shrink over three iterations.
 std::vector<FixtureLine> six_lines(int iteration) {
@@ -229,16 +232,16 @@ TEST_F(FitViewsTest, ParametersOfTheChosenIteration) {
     ASSERT_EQ(t->model()->rowCount(), 5);
     const QAbstractItemModel* m = t->model();
     EXPECT_EQ(m->headerData(ColReference, Qt::Horizontal).toString(), "Iteration 1");
-    EXPECT_EQ(m->headerData(ColChangeErr, Qt::Horizontal).toString(), "Change \u00f7 error");
+    EXPECT_EQ(m->headerData(ColChangeErr, Qt::Horizontal).toString(), "Change\n\u00f7 error");
     struct Row {
         const char *index, *label, *code, *value, *change, *ratio, *reference;
     };
     const Row rows[] = {
         {"1", "A", "10000", "60778.5492(35)", "-0.0005", "-0.14", "60778.5497(42)"},
-        {"2", "B", "20000", "10318.06977(122)", "-2e-05", "-0.02", "10318.06979(180)"},
-        {"3", "C", "30000", "8799.000000000(0)", "0", "", "8799.000000000(0)"},
+        {"2", "B", "20000", "10318.06977(122)", "-0.00002", "-0.02", "10318.06979(180)"},
+        {"3", "C", "30000", "8799.000000000(0)", "0", "fixed", "8799.000000000(0)"},
         {"4", "-DJ", "200", "-6.60277(193)E-03", "1.3e-07", "0.07", "-6.6029(32)E-03"},
-        {"5", "-DJK", "1100", "0.1168664(155)", "-2.04e-05", "-13.16", "0.116887(46)"},
+        {"5", "-DJK", "1100", "0.1168664(155)", "-0.0000204", "-13.16", "0.116887(46)"},
     };
     for (int r = 0; r < 5; ++r) {
         const Row& e = rows[r];
@@ -255,7 +258,7 @@ TEST_F(FitViewsTest, ParametersOfTheChosenIteration) {
     EXPECT_TRUE(t->isColumnHidden(ColDiff));
     EXPECT_TRUE(t->isColumnHidden(ColDiffErr));
     EXPECT_EQ(fit_views()->params()->caption()->text().toStdString(),
-              "Iteration 2: 5 parameters, 1 not converged (shaded), 1 fixed; beside iteration 1");
+              "Iteration 2: 5 parameters, 1 not converged (shaded), 1 fixed");
 
     type_iteration(3);
     EXPECT_EQ(cell(t, 4, ColValue), "0.1168660(150)");
@@ -278,16 +281,18 @@ TEST_F(FitViewsTest, NotConvergedRowsAreMarkedAndFixedOnesShownAsFixed) {
         for (int r = 0; r < 5; ++r) {
             SCOPED_TRACE("iteration " + std::to_string(c.iteration) + ", row " + std::to_string(r));
             const std::string state = c.states[r];
-            EXPECT_EQ(cell(t, r, ColState).toStdString(), state);
             const QModelIndex i = t->model()->index(r, ColValue);
+            const QString tip = i.data(Qt::ToolTipRole).toString();
+            EXPECT_TRUE(tip.startsWith(state == "not converged" ? "Not yet converged"
+                                       : state == "fixed"       ? "Fixed"
+                                                                : "Converged"))
+                << tip.toStdString();
+            EXPECT_EQ(cell(t, r, ColChangeErr) == "fixed", state == "fixed");
             // Every cell of a row that has not converged is shaded; no other row is.
             EXPECT_EQ(i.data(Qt::BackgroundRole).isValid(), state == "not converged");
             EXPECT_EQ(t->model()->index(r, ColLabel).data(Qt::BackgroundRole).isValid(),
                       state == "not converged");
             EXPECT_EQ(i.data(Qt::ForegroundRole).isValid(), state == "fixed");
-            if (state == "fixed") {
-                EXPECT_NE(i.data(Qt::ToolTipRole).toString().indexOf("Fixed"), -1);
-            }
         }
     }
 }
@@ -326,10 +331,10 @@ TEST_F(FitViewsTest, SortingByAColumnHeaderAndCopyingRows) {
     QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "#\tParameter\tCode\tValue (error)\tChange\tChange \u00f7 error\tState\tIteration 1");
+    EXPECT_EQ(lines[0], "#\tParameter\tCode\tValue (error)\tChange\tChange \u00f7 error\tIteration 1");
     EXPECT_EQ(lines[1].split('\t')[1], order[0]);
     EXPECT_EQ(lines[2].split('\t')[1], order[2]);
-    EXPECT_EQ(lines[2].split('\t').size(), 8);
+    EXPECT_EQ(lines[2].split('\t').size(), 7);
 }
 
 TEST_F(FitViewsTest, SavedAsCsvAndAFailedWriteSaysWhy) {
@@ -490,9 +495,9 @@ TEST_F(FitViewsTest, CompareModeDrawsTheReferenceUnderneathAndShowsDifferences) 
     EXPECT_FALSE(t->isColumnHidden(ColDiff));
     EXPECT_FALSE(t->isColumnHidden(ColDiffErr));
     EXPECT_EQ(t->model()->headerData(ColDiff, Qt::Horizontal).toString(), "\u0394 vs 1");
-    EXPECT_EQ(cell(t, 0, ColDiff), QString::number(60778.5492 - 60778.5497, 'g', 6));
+    EXPECT_EQ(cell(t, 0, ColDiff), "-0.0005");
     EXPECT_EQ(cell(t, 0, ColDiffErr), "-0.14");
-    EXPECT_EQ(cell(t, 4, ColDiff), QString::number(0.1168660 - 0.116887, 'g', 6));
+    EXPECT_EQ(cell(t, 4, ColDiff), "-0.0000210");
     EXPECT_EQ(cell(t, 4, ColDiffErr), QString::number((0.1168660 - 0.116887) / 1.5e-06, 'f', 2));
     EXPECT_EQ(cell(t, 2, ColDiffErr), ""); // fixed
 
@@ -603,6 +608,91 @@ TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
     EXPECT_EQ(m->index(5, 11).data().toString(), "\u2014"); // not in iteration 1
     EXPECT_EQ(m->index(5, 12).data().toString(), "\u2014");
 }
+
+// The real listings, loaded through the Load button: every view follows each of them.
+struct Listing {
+    const char* file;
+    int dqn;
+};
+
+class RealListings : public ::testing::TestWithParam<Listing> {};
+
+TEST_P(RealListings, EveryViewFollowsTheListing) {
+    const std::filesystem::path path = std::filesystem::path(CORPUS_DIR) / GetParam().file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
+    seam::reset();
+    seam::captureMessages(true);
+    if (fit_views()->compare_box()->isChecked())
+        QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    SetCtrlVal(panelhandle, PANEL_NQN, GetParam().dqn);
+    seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, path.string());
+    QTest::mouseClick(widget<QPushButton>(PANEL_LOAD), Qt::LeftButton);
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    ASSERT_GT(nblocks, 0);
+
+    const ParamsModel* params = fit_views()->params()->model();
+    ConvergenceView* conv = fit_views()->convergence();
+    for (int k : {1, nblocks}) {
+        type_iteration(k);
+        ASSERT_EQ(geti(PANEL_ITERATION), k);
+        const IterationInfo& it = iterations[static_cast<std::size_t>(k - 1)];
+        ASSERT_EQ(params->rowCount(), static_cast<int>(it.params.size())) << "iteration " << k;
+        if (!it.params.empty()) {
+            EXPECT_EQ(params->param(0).written, it.params[0].written);
+            EXPECT_EQ(params->param(params->rowCount() - 1).label, it.params.back().label);
+        }
+        EXPECT_EQ(conv->selected(), k);
+    }
+    int with_new = 0;
+    for (int b = 0; b < nblocks; ++b)
+        with_new += iterations[static_cast<std::size_t>(b)].new_rms_error.has_value();
+    // A log axis leaves out figures of 0 or less; new RMS errors are positive in every listing here.
+    EXPECT_EQ(conv->plot()->graph(1)->dataCount(), with_new);
+
+    CorrelationView* corr = fit_views()->correlations();
+    ASSERT_EQ(corr->has_matrix(), !correlations.empty());
+    if (corr->has_matrix() && corr->matrix().n > 1) {
+        show_view("Correlations");
+        corr->plot()->replot();
+        QWidget* w = corr->plot();
+        QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
+        const CorrMatrix& m = corr->matrix();
+        const double r = m.at(0, 1);
+        const QString expected =
+            std::isnan(r) ? QString::fromStdString(m.labels[0] + " \u2013 " + m.labels[1] + ": not given")
+                          : QString::fromStdString(pair_text(m.labels[0], m.labels[1], r));
+        EXPECT_EQ(corr->readout()->text(), expected);
+    } else if (!corr->has_matrix()) {
+        EXPECT_TRUE(corr->empty_note()->isVisible());
+    }
+
+    // Compare the last iteration with the first: the lines table gains its differences.
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    EXPECT_EQ(fit_views()->reference(), 1);
+    const FitTable* last = store_table(nblocks - 1);
+    if (last && store_table(0)) {
+        EXPECT_EQ(lines_table()->model()->columnCount(), 13);
+        EXPECT_GT(fit_views()->row_match().matched, 0);
+        EXPECT_FALSE(fit_views()->compare_note()->text().isEmpty());
+    }
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    EXPECT_EQ(lines_table()->model()->columnCount(), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RealListings,
+                         ::testing::Values(Listing{"asym.fit", 3}, Listing{"prolate.fit", 2},
+                                           Listing{"finfit.fit", 3}, Listing{"ch3oh.fit", 8},
+                                           Listing{"ch3cn.fit", 4}, Listing{"o2.fit", 2},
+                                           Listing{"csf.fit", 3}, Listing{"generated/ir.fit", 4},
+                                           Listing{"generated/blend.fit", 3},
+                                           Listing{"generated/manyqn.fit", 6},
+                                           Listing{"generated/zeroiter.fit", 3}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 } // namespace
 
