@@ -8,12 +8,21 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace inspect {
 
 void attach_window(Hub& hub) {
     const int panel = hub.panel();
+    // The lines table docks below the graph: give the window the height for both where the screen has it.
+    if (QWidget* top = host::panelTop(panel)) {
+        const QScreen* screen = top->screen();
+        const int room = screen ? screen->availableGeometry().height() - 80 : top->height();
+        top->resize(top->width(), std::max(top->height(), std::min(room, 940)));
+    }
     // A long path in the status line must not widen the window.
     if (QWidget* status = host::controlWidget(panel, PANEL_STATUS))
         status->setSizePolicy(QSizePolicy::Ignored, status->sizePolicy().verticalPolicy());

@@ -52,6 +52,7 @@ class Inspect : public ::testing::Test {
         auto* mark = top()->findChild<QCheckBox*>("markExcludedCheck");
         if (!mark->isChecked()) QTest::mouseClick(mark, Qt::LeftButton);
         install(six_lines());
+        hub().select(-1);
         choose_mode(0);
     }
 };
@@ -196,12 +197,20 @@ TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier,
                       plot()->axisRect()->rect().topLeft() + QPoint(3, 3));
     EXPECT_EQ(hub().selectedRow(), -1);
+}
 
-    // A new listing's rows are other lines.
-    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
-    ASSERT_EQ(hub().selectedRow(), 1);
-    install(six_lines());
+TEST_F(Inspect, ALoadOfTheSameFileKeepsTheSelectionAnotherFileClearsIt) {
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
+    ASSERT_EQ(hub().selectedRow(), 4);
+    // The same listing read again (after a new fit, say): row 5 is still the same line.
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    EXPECT_EQ(hub().selectedRow(), 4);
+    EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
+    // Another listing's rows are other lines.
+    ASSERT_TRUE(load(DISPLAY_FIXTURE_DIR "/two_iterations.fit"));
     EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_FALSE(table()->selectionModel()->hasSelection());
 }
 
 TEST_F(Inspect, SecondClickOnOverlappingBubblesStepsThroughThem) {
