@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include "seam.h"
@@ -236,6 +237,24 @@ TEST_F(Inspect, SecondClickOnOverlappingBubblesStepsThroughThem) {
     }
     // Smallest first, then outwards, then round again.
     EXPECT_EQ(picked, (std::vector<int>{6, 8, 7, 6}));
+
+    // The bubbles are hollow: a click on the outer ring picks it, not the smaller ones inside.
+    const DrawnItem& outer =
+        drawn.items[static_cast<std::size_t>(std::find_if(drawn.items.begin(), drawn.items.end(),
+                                                          [](const DrawnItem& it) { return it.row == 7; }) -
+                                             drawn.items.begin())];
+    const int ring = static_cast<int>(std::lround(plot()->xAxis->coordToPixel(outer.x + outer.d / 2)));
+    hub().select(-1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(ring, centre.y()));
+    EXPECT_EQ(hub().selectedRow(), 7);
+    // Halfway between the centre and the outline of row 2's wide bubble (diameter 0.9) is empty graph.
+    const QPoint wide = pixel_of(1);
+    const int half = static_cast<int>(std::lround((plot()->xAxis->coordToPixel(14 + 0.45) - wide.x()) / 2));
+    ASSERT_GT(half, 8);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(half, 0));
+    EXPECT_EQ(hub().selectedRow(), -1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(2 * half, 0));
+    EXPECT_EQ(hub().selectedRow(), 1);
 }
 
 TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
