@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 namespace rt {
 namespace {
@@ -181,6 +182,18 @@ QByteArray encodeBmp(const QImage& source) {
     return out;
 }
 
+// The bubbles of one outline and fill colour: the rectangles of those drawn as ellipses, and one point
+// for each pixel that shows a bubble smaller than a pixel.
+struct OvalBatch {
+    int color, fill;
+    std::vector<QRectF> rects;
+    std::vector<QPointF> dots;
+};
+
+std::uint64_t pairKey(int a, int b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
 } // namespace
 
 OvalPlottable::OvalPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
@@ -236,21 +249,61 @@ void OvalPlottable::draw(QCPPainter* painter) {
     if (ovals_.empty()) return;
     applyDefaultAntialiasingHint(painter);
     const QRectF clip = clipRect();
-    int pen = -1, brush = -2;
-    painter->setBrush(Qt::NoBrush);
+    // A new pen costs more than a small ellipse, and neighbouring bubbles mostly differ in colour: gather
+    // the bubbles by outline and fill, then draw each style in one run. Within a style the handle order
+    // stays; only which colour lies on top where bubbles of different colours overlap can change.
+    std::vector<OvalBatch> batches;
+    std::unordered_map<std::uint64_t, std::size_t> batchOf;
+    std::uint64_t lastKey = 0;
+    std::size_t last = 0;
+    // A bubble smaller than a pixel is the device pixel that holds its centre. One opaque pixel drawn
+    // over another hides it, so only the last bubble on each pixel is kept, as drawing all would show.
+    const QTransform toDevice = painter->transform();
+    std::vector<std::pair<QPoint, std::size_t>> pixels; // pixel, batch
+    std::unordered_map<std::uint64_t, std::size_t> pixelAt;
     for (const Oval& o : ovals_) {
+        if (o.color == VAL_TRANSPARENT && o.fill == VAL_TRANSPARENT) continue; // nothing to see
         const QPointF a = coordsToPixels(o.x1, o.y1), b = coordsToPixels(o.x2, o.y2);
         const QRectF r = QRectF(a, b).normalized();
         if (!r.intersects(clip)) continue;
-        if (o.color != pen) {
-            pen = o.color;
-            painter->setPen(o.color == VAL_TRANSPARENT ? QPen(Qt::NoPen) : QPen(rgb(o.color), 1));
+        const std::uint64_t key = pairKey(o.color, o.fill);
+        if (batches.empty() || key != lastKey) {
+            auto [it, added] = batchOf.try_emplace(key, batches.size());
+            if (added) batches.push_back({o.color, o.fill, {}, {}});
+            last = it->second;
+            lastKey = key;
         }
-        if (o.fill != brush) {
-            brush = o.fill;
-            painter->setBrush(o.fill == VAL_TRANSPARENT ? QBrush(Qt::NoBrush) : QBrush(rgb(o.fill)));
+        if (r.width() >= 1 || r.height() >= 1) {
+            batches[last].rects.push_back(r);
+            continue;
         }
-        painter->drawEllipse(r);
+        const QPointF centre = toDevice.map(r.center());
+        const QPoint pixel(static_cast<int>(std::floor(centre.x())),
+                           static_cast<int>(std::floor(centre.y())));
+        auto [it, added] = pixelAt.try_emplace(pairKey(pixel.x(), pixel.y()), pixels.size());
+        if (added)
+            pixels.emplace_back(pixel, last);
+        else
+            pixels[it->second].second = last;
+    }
+    // The raster engine puts a point on the pixel its device position rounds to: aim a quarter of a
+    // pixel into the pixel, through whatever transform (the antialiasing half-pixel shift) is set.
+    const QTransform fromDevice = toDevice.inverted();
+    for (const auto& [pixel, batch] : pixels)
+        batches[batch].dots.push_back(fromDevice.map(QPointF(pixel.x() + 0.25, pixel.y() + 0.25)));
+
+    for (const OvalBatch& batch : batches) {
+        if (batch.rects.empty()) continue;
+        painter->setPen(batch.color == VAL_TRANSPARENT ? QPen(Qt::NoPen) : QPen(rgb(batch.color), 1));
+        painter->setBrush(batch.fill == VAL_TRANSPARENT ? QBrush(Qt::NoBrush) : QBrush(rgb(batch.fill)));
+        for (const QRectF& r : batch.rects) painter->drawEllipse(r);
+    }
+    // After the outlines, so that a line too small to see as a ring still shows.
+    for (const OvalBatch& batch : batches) {
+        if (batch.dots.empty()) continue;
+        // The outline's colour, or the fill's when there is no outline.
+        painter->setPen(QPen(rgb(batch.color == VAL_TRANSPARENT ? batch.fill : batch.color), 1));
+        painter->drawPoints(batch.dots.data(), static_cast<int>(batch.dots.size()));
     }
 }
 
