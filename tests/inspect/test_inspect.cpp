@@ -282,6 +282,23 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
     EXPECT_TRUE(marks()->excluded().empty());
 }
 
+TEST_F(Inspect, AListingWithoutLinesEmptiesTheViews) {
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
+    ASSERT_EQ(hub().selectedRow(), 1);
+    // The redraw has nothing to draw and keeps the graph; the views learn of the load all the same.
+    FitStore empty;
+    empty.dqn = 3;
+    install(std::move(empty));
+    EXPECT_EQ(hub().table(), nullptr);
+    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(excluded_out()->value(), 0);
+    EXPECT_TRUE(marks()->excluded().empty());
+    EXPECT_EQ(marks()->selected(), -1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, plot()->axisRect()->rect().center());
+    EXPECT_EQ(hub().selectedRow(), -1);
+}
+
 TEST_F(Inspect, OnlyWhatTheMapDrawsMatchesTheMapsCounts) {
     choose_mode(5);
     type_into(PANEL_THRESHOLD, "0.1");
