@@ -24,8 +24,11 @@ void attach_window(Hub& hub) {
         top->resize(top->width(), std::max(top->height(), std::min(room, 940)));
     }
     // A long path in the status line must not widen the window.
-    if (QWidget* status = host::controlWidget(panel, PANEL_STATUS))
+    if (QWidget* status = host::controlWidget(panel, PANEL_STATUS)) {
         status->setSizePolicy(QSizePolicy::Ignored, status->sizePolicy().verticalPolicy());
+        status->setToolTip("Why the last redraw could not draw everything; when there is nothing to say, the "
+                           "listing shown and when it was loaded");
+    }
     auto* loadedAt = new QDateTime;
     QObject::connect(&hub, &QObject::destroyed, [loadedAt] { delete loadedAt; });
     QObject::connect(&hub, &Hub::refreshed, &hub, [panel, loadedAt](bool listingChanged) {
