@@ -70,6 +70,43 @@ double rms_of(double sum_of_squares, int count) {
     return count > 0 ? std::sqrt(sum_of_squares / count) : 0.0;
 }
 
+void ScaledSquares::add(double v) {
+    const double a = std::fabs(v);
+    if (a == 0 || std::isnan(a)) return;
+    if (a > scale) {
+        const double r = scale / a;
+        ssq = 1.0 + ssq * r * r;
+        scale = a;
+    } else {
+        const double r = a / scale;
+        ssq += r * r;
+    }
+}
+
+double ScaledSquares::rms(int count) const {
+    return count > 0 ? scale * std::sqrt(ssq / count) : 0.0;
+}
+
+double rms_of(double plain_sum, const ScaledSquares& scaled, int count) {
+    return std::isfinite(plain_sum) ? rms_of(plain_sum, count) : scaled.rms(count);
+}
+
+bool value_showable(double v, double limit) {
+    return std::isfinite(v) && std::fabs(v) <= limit;
+}
+
+bool rect_showable(const BubbleRect& r, double limit) {
+    return value_showable(r.x1, limit) && value_showable(r.y1, limit) && value_showable(r.x2, limit) &&
+           value_showable(r.y2, limit);
+}
+
+int unshowable_points(const double* x, const double* y, int n, double limit) {
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if ((x != nullptr && !value_showable(x[i], limit)) || !value_showable(y[i], limit)) ++count;
+    return count;
+}
+
 LineVerdict judge_line(int delta_a, int delta_b, double r, double u, const MapSettings& s) {
     LineVerdict v;
     if (!changes_pass(delta_a, delta_b, s.filters)) return v;

@@ -61,6 +61,26 @@ BubbleRect bubble_rect(int a_up, int b_up, double d);
 // Root mean square from a sum of squares over `count` values; 0.0 when count is 0 or less.
 double rms_of(double sum_of_squares, int count);
 
+// A sum of squares kept as scale^2 * ssq, so that sizes whose squares overflow a double still give
+// their root mean square.
+struct ScaledSquares {
+    double scale = 0.0, ssq = 0.0;
+    void add(double v);
+    double rms(int count) const; // 0.0 when count is 0 or less
+};
+
+// rms_of(plain_sum, count) while the plain sum of squares is finite, else the scaled one's.
+double rms_of(double plain_sum, const ScaledSquares& scaled, int count);
+
+// True when v is a coordinate the graph can place: finite and of magnitude up to `limit`.
+bool value_showable(double v, double limit);
+
+// True when all four corners of r are.
+bool rect_showable(const BubbleRect& r, double limit);
+
+// Points among n that the graph cannot place: an x (when x is not null) or a y that is not showable.
+int unshowable_points(const double* x, const double* y, int n, double limit);
+
 // One line's verdict in the map.
 enum class LineFate {
     skipped, // rejected by a filter or zero uncertainty: counted nowhere
