@@ -68,8 +68,10 @@ QCPRange nearestShowable(QCPRange r) {
     if (!(hi - lo > narrowest)) {
         const double centre = lo / 2 + hi / 2;
         const double half = std::max(std::fabs(centre) * 0.05, narrowest);
-        lo = centre - half;
-        hi = centre + half;
+        // Inward at the limit, so the widened range stays within it.
+        const double shift = std::clamp(centre, -RT_GRAPH_LIMIT + half, RT_GRAPH_LIMIT - half) - centre;
+        lo = centre - half + shift;
+        hi = centre + half + shift;
     }
     return {lo, hi};
 }
