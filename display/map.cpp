@@ -27,7 +27,7 @@ void draw_map(const FitTable* table, int a, int b, int dqn_now, int normalise, R
     stats.ir_shown = 0;
     stats.mw_sumsq = 0.0;
     stats.ir_sumsq = 0.0;
-    stats.mw_scaled = stats.ir_scaled = ScaledSquares{};
+    stats.mw_large = stats.ir_large = LargeSquares{};
     stats.unshowable = 0;
     if (table == nullptr) return;
 
@@ -64,7 +64,7 @@ void draw_map(const FitTable* table, int a, int b, int dqn_now, int normalise, R
         }
         const bool infrared = v.cls == LineClass::infrared;
         (infrared ? stats.ir_sumsq : stats.mw_sumsq) += v.size * v.size;
-        (infrared ? stats.ir_scaled : stats.mw_scaled).add(v.size);
+        (infrared ? stats.ir_large : stats.mw_large).add(v.size);
         const ColourParts c = change_colour(delta_a, delta_b);
         plothandle = PlotOval(h, PANEL_GRAPH, r.x1, r.y1, r.x2, r.y2, MakeColor(c.red, c.green, c.blue),
                               VAL_TRANSPARENT);

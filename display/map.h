@@ -14,7 +14,7 @@ struct RedrawStats {
     double ir_sumsq = 0.0;
     // Beside them: the same sums kept safe from overflow, and the lines counted in `hidden` because
     // their bubble's size is not finite or its circle lies beyond what the graph can show.
-    ScaledSquares mw_scaled, ir_scaled;
+    LargeSquares mw_large, ir_large;
     int unshowable = 0;
 };
 

@@ -208,8 +208,8 @@ int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int 
     SetCtrlVal(h, PANEL_NOT_SHOWN, stats.hidden);
     SetCtrlVal(h, PANEL_MW_SHOWN, stats.mw_shown);
     SetCtrlVal(h, PANEL_IR_SHOWN, stats.ir_shown);
-    SetCtrlVal(h, PANEL_MW_RMS, rms_of(stats.mw_sumsq, stats.mw_scaled, stats.mw_shown));
-    SetCtrlVal(h, PANEL_IR_RMS, rms_of(stats.ir_sumsq, stats.ir_scaled, stats.ir_shown));
+    SetCtrlVal(h, PANEL_MW_RMS, rms_of(stats.mw_sumsq, stats.mw_large, stats.mw_shown));
+    SetCtrlVal(h, PANEL_IR_RMS, rms_of(stats.ir_sumsq, stats.ir_large, stats.ir_shown));
 
     if (autoscale != 0) {
         int scaling = 0;

@@ -70,34 +70,26 @@ double rms_of(double sum_of_squares, int count) {
     return count > 0 ? std::sqrt(sum_of_squares / count) : 0.0;
 }
 
-void ScaledSquares::add(double v) {
-    const double a = std::fabs(v);
-    if (a == 0 || std::isnan(a)) return;
-    if (a > scale) {
-        const double r = scale / a;
-        ssq = 1.0 + ssq * r * r;
-        scale = a;
-    } else {
-        const double r = a / scale;
-        ssq += r * r;
-    }
+namespace {
+
+// 2^-527 takes the largest double down far enough that billions of its squares still sum.
+constexpr double square_scale = 0x1p-527;
+constexpr double large_value = 1e100;
+
+} // namespace
+
+void LargeSquares::add(double v) {
+    if (!(std::fabs(v) > large_value)) return;
+    const double s = v * square_scale;
+    scaled_sum += s * s;
 }
 
-double ScaledSquares::rms(int count) const {
-    return count > 0 ? scale * std::sqrt(ssq / count) : 0.0;
+double LargeSquares::rms(int count) const {
+    return count > 0 ? std::sqrt(scaled_sum / count) / square_scale : 0.0;
 }
 
-double rms_of(double plain_sum, const ScaledSquares& scaled, int count) {
-    return std::isfinite(plain_sum) ? rms_of(plain_sum, count) : scaled.rms(count);
-}
-
-bool value_showable(double v, double limit) {
-    return std::isfinite(v) && std::fabs(v) <= limit;
-}
-
-bool rect_showable(const BubbleRect& r, double limit) {
-    return value_showable(r.x1, limit) && value_showable(r.y1, limit) && value_showable(r.x2, limit) &&
-           value_showable(r.y2, limit);
+double rms_of(double plain_sum, const LargeSquares& large, int count) {
+    return std::isfinite(plain_sum) ? rms_of(plain_sum, count) : large.rms(count);
 }
 
 int unshowable_points(const double* x, const double* y, int n, double limit) {

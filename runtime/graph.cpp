@@ -343,12 +343,10 @@ void autoscaleGraph(GraphState& g) {
     // A margin of 3% each side keeps markers at the edges whole. The extents hold showable points
     // only, so the range stays within what the axis takes unless it is too narrow to divide.
     auto withMargin = [](QCPRange d) {
-        QCPRange r = soundRange(d.lower, d.upper);
-        if (d.size() != 0) {
-            const double m = d.size() * 0.03;
-            r = QCPRange(d.lower - m, d.upper + m);
-        }
-        return QCPRange::validRange(r) ? r : nearestShowable(r);
+        const double m = d.size() * 0.03;
+        const QCPRange r = m == 0 ? soundRange(d.lower, d.upper) : QCPRange(d.lower - m, d.upper + m);
+        // Ends within the limit and a margin keep every other condition of a valid range.
+        return r.size() > narrowest ? r : nearestShowable(r);
     };
     if (g.autoscale[0] && foundKey) g.plot->xAxis->setRange(withMargin(keys));
     if (g.autoscale[1] && foundValue) g.plot->yAxis->setRange(withMargin(values));
