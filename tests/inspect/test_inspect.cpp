@@ -69,11 +69,15 @@ TEST_F(Inspect, TitleAndStatusNameTheLoadedListing) {
 
     // A reason the redraw gives goes first: the note of the listing gives way to it.
     choose_mode(3);
-    type_into(PANEL_QN_A, "7");
+    type_into(PANEL_NQN, "4");
     GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_NE(std::string(status).find("Position A is 7"), std::string::npos) << status;
+    EXPECT_NE(std::string(status).find("load it again"), std::string::npos) << status;
     EXPECT_EQ(std::string(status).find(path), std::string::npos) << status;
-    type_into(PANEL_QN_A, "0");
+    type_into(PANEL_NQN, "3");
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
+    // Zooming applies the axes again, and the note stays.
+    wheel(plot()->axisRect()->rect().center(), 120);
     GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
     EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
 }
