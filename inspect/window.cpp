@@ -34,11 +34,12 @@ void note_listing(int panel) {
 
 void attach_window(Hub& hub) {
     const int panel = hub.panel();
-    // The lines table docks below the graph: give the window the height for both where the screen has it.
+    // The lines table docks below the graph: give the window the room for both where the screen has it.
     if (QWidget* top = host::panelTop(panel)) {
         const QScreen* screen = top->screen();
-        const int room = screen ? screen->availableGeometry().height() - 80 : top->height();
-        top->resize(top->width(), std::max(top->height(), std::min(room, 940)));
+        const QSize room = screen ? screen->availableGeometry().size() - QSize(80, 80) : top->size();
+        top->resize(std::max(top->width(), std::min(room.width(), 1480)),
+                    std::max(top->height(), std::min(room.height(), 940)));
     }
     // A long path in the status line must not widen the window.
     if (QWidget* status = host::controlWidget(panel, PANEL_STATUS)) {
