@@ -199,6 +199,7 @@ void GraphTools::setRanges(QCPRange x, QCPRange y) {
     SetCtrlVal(h, PANEL_YMAX, y.upper);
     SetCtrlVal(h, PANEL_AUTOSCALE, 0);
     change_axes(h, PANEL_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
+    note_listing(h);
 }
 
 void GraphTools::restoreAutoscale() {
@@ -214,6 +215,7 @@ void GraphTools::restoreAutoscale() {
     GetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, &mode, &lo, &hi);
     SetCtrlVal(h, PANEL_YMAX, hi);
     SetCtrlVal(h, PANEL_YMIN, lo);
+    note_listing(h);
 }
 
 void GraphTools::wheel(QWheelEvent* e) {

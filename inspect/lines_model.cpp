@@ -167,7 +167,8 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (mapMode_ && state_[static_cast<std::size_t>(line)] == held_back)
-            return QStringLiteral("Held back by the map's threshold");
+            return QStringLiteral(
+                "Held back by the map: by its threshold, or a bubble the graph cannot show");
         if (mapMode_ && state_[static_cast<std::size_t>(line)] == not_drawn)
             return QStringLiteral("Not drawn: left out by the map's change filters, or uncertainty 0");
         return {};

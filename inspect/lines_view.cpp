@@ -88,10 +88,11 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     table_->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics fm = table_->fontMetrics();
     const int digit = fm.horizontalAdvance('0');
-    const int widths[line_column_count] = {7, 10, 10, 15, 15, 10, 10, 11, 10, 10, 9};
+    // Wide enough for a listing's numbers ("1012345.6780") and for each title with its sort arrow.
+    const int widths[line_column_count] = {6, 9, 9, 13, 13, 10, 9, 9, 8, 8, 6};
     for (int c = 0; c < line_column_count; ++c) {
         const int title =
-            fm.horizontalAdvance(LinesModel::columnTitle(static_cast<LineColumn>(c))) + 3 * digit;
+            fm.horizontalAdvance(LinesModel::columnTitle(static_cast<LineColumn>(c))) + 2 * digit;
         table_->setColumnWidth(c, std::max(widths[c] * digit, title));
     }
     table_->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);

@@ -28,6 +28,8 @@ void MarksLayer::draw(QCPPainter* painter) {
         QPen cross(QColor(96, 96, 96), 1.4);
         QPen dashed(QColor(96, 96, 96), 1.4, Qt::DashLine);
         for (int k : excluded_) {
+            // A redraw under way may have cleared the items before the views are told.
+            if (static_cast<std::size_t>(k) >= items_->size()) break;
             const DrawnItem& it = (*items_)[static_cast<std::size_t>(k)];
             const QRectF r = outline(it);
             if (!r.intersects(clip) && !clip.contains(r.center())) continue;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -72,15 +73,34 @@ void PointIndex::build(std::span<const DrawnItem> items) {
                 static_cast<int>(i);
 }
 
+namespace {
+
+// How far (x, y) lies from an item, in pick boxes (1 is the edge of the box): from a marker's centre,
+// or from the nearer of a bubble's centre and its outline. The bubbles are hollow, so the inside of
+// a large one is not on it.
+double pick_distance(const DrawnItem& it, double x, double y, double hx, double hy) {
+    const double u = (x - it.x) / hx, v = (y - it.y) / hy;
+    const double centre = std::sqrt(u * u + v * v);
+    const double r = std::fabs(it.d) / 2;
+    if (r == 0 || centre == 0) return centre;
+    // Along the ray from the centre, the outline lies where the circle's equation reaches 1.
+    const double ru = r / hx, rv = r / hy;
+    const double rho = std::sqrt((u / ru) * (u / ru) + (v / rv) * (v / rv));
+    return std::min(centre, centre * std::fabs(1 - 1 / rho));
+}
+
+} // namespace
+
 void PointIndex::find(double x, double y, double hx, double hy, std::vector<int>& out) const {
     out.clear();
-    if (order_.empty() || !std::isfinite(x) || !std::isfinite(y) || !(hx >= 0) || !(hy >= 0)) return;
+    if (order_.empty() || !std::isfinite(x) || !std::isfinite(y) || !(hx > 0) || !(hy > 0)) return;
     const double reach_x = hx + rmax_, reach_y = hy + rmax_;
     if (x + reach_x < x0_ || y + reach_y < y0_ || x - reach_x > x0_ + cw_ * nx_ ||
         y - reach_y > y0_ + ch_ * ny_)
         return;
     const int ix0 = clamp_cell(x - reach_x, x0_, cw_, nx_), ix1 = clamp_cell(x + reach_x, x0_, cw_, nx_);
     const int iy0 = clamp_cell(y - reach_y, y0_, ch_, ny_), iy1 = clamp_cell(y + reach_y, y0_, ch_, ny_);
+    std::vector<std::pair<double, int>> found;
     for (int iy = iy0; iy <= iy1; ++iy) {
         // How far the point lies from this row of cells (0 inside it); the outermost cells also hold
         // the items beyond the grid's edge, so they reach to infinity.
@@ -97,25 +117,20 @@ void PointIndex::find(double x, double y, double hx, double hy, std::vector<int>
             const double r = cell_rmax_[c];
             if (gap_x > hx + r || gap_y > hy + r) continue;
             for (int k = start_[c]; k < start_[c + 1]; ++k) {
-                const DrawnItem& it = items_[static_cast<std::size_t>(order_[static_cast<std::size_t>(k)])];
-                const double dx = x - it.x, dy = y - it.y, ri = std::fabs(it.d) / 2;
-                if ((std::fabs(dx) <= hx && std::fabs(dy) <= hy) || (ri > 0 && dx * dx + dy * dy <= ri * ri))
-                    out.push_back(order_[static_cast<std::size_t>(k)]);
+                const int i = order_[static_cast<std::size_t>(k)];
+                const DrawnItem& it = items_[static_cast<std::size_t>(i)];
+                const double d = pick_distance(it, x, y, hx, hy);
+                if (d <= 1) found.emplace_back(d, i);
             }
         }
     }
-    const auto near2 = [&](const DrawnItem& it) {
-        const double dx = hx > 0 ? (x - it.x) / hx : (x == it.x ? 0 : INFINITY);
-        const double dy = hy > 0 ? (y - it.y) / hy : (y == it.y ? 0 : INFINITY);
-        return dx * dx + dy * dy;
-    };
-    std::sort(out.begin(), out.end(), [&](int a, int b) {
-        const DrawnItem& p = items_[static_cast<std::size_t>(a)];
-        const DrawnItem& q = items_[static_cast<std::size_t>(b)];
-        const double dp = std::fabs(p.d), dq = std::fabs(q.d);
-        if (dp != dq) return dp < dq;
-        const double np = near2(p), nq = near2(q);
-        if (np != nq) return np < nq;
+    std::sort(found.begin(), found.end(), [this](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const DrawnItem& p = items_[static_cast<std::size_t>(a.second)];
+        const DrawnItem& q = items_[static_cast<std::size_t>(b.second)];
+        if (std::fabs(p.d) != std::fabs(q.d)) return std::fabs(p.d) < std::fabs(q.d);
         return p.row < q.row;
     });
+    out.reserve(found.size());
+    for (const auto& f : found) out.push_back(f.second);
 }

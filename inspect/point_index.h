@@ -15,11 +15,12 @@ class PointIndex {
     // a non-finite centre or diameter are left out. O(n).
     void build(std::span<const DrawnItem> items);
 
-    // Indices into the items of those under (x, y), in data units: a marker when its centre lies within
-    // hx across and hy up of the point (the pick box: a few pixels, converted by the caller), a bubble
-    // when the point lies inside its circle or its centre lies in the pick box. The result is ordered
-    // for picking: smaller bubbles first (markers have none), then nearer centres, then lower rows.
-    // `out` is cleared first. A non-finite point or a negative pick box finds nothing.
+    // Indices into the items of those under (x, y), in data units, with a pick box reaching hx across
+    // and hy up from the point (a few pixels, converted by the caller): a marker whose centre lies
+    // within the box's ellipse, a bubble whose centre or outline does (bubbles are hollow: the inside
+    // of a large one is not on it). Nearest first, by the distance in pick boxes to the centre or the
+    // outline, then smaller bubbles first, then lower rows. `out` is cleared first. A non-finite point
+    // or a pick box without size finds nothing.
     void find(double x, double y, double hx, double hy, std::vector<int>& out) const;
 
     std::size_t size() const { return order_.size(); }

@@ -72,11 +72,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
         return 1;
     }
-    for (QWidget* w : {static_cast<QWidget*>(host::viewArea(panelhandle, PANEL_GRAPH)),
-                       host::controlWidget(panelhandle, PANEL_GRAPH), static_cast<QWidget*>(plot),
-                       static_cast<QWidget*>(table)})
-        std::printf("%s visible %d geom %d %d %d %d\n", qPrintable(w->objectName()), w->isVisible(),
-                    w->geometry().x(), w->geometry().y(), w->geometry().width(), w->geometry().height());
     std::printf("tooltip %s\n", QToolTip::isVisible() ? "shown" : "not shown");
     return 0;
 }

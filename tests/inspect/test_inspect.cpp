@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 #include "seam.h"
@@ -52,6 +53,7 @@ class Inspect : public ::testing::Test {
         auto* mark = top()->findChild<QCheckBox*>("markExcludedCheck");
         if (!mark->isChecked()) QTest::mouseClick(mark, Qt::LeftButton);
         install(six_lines());
+        hub().select(-1);
         choose_mode(0);
     }
 };
@@ -67,11 +69,15 @@ TEST_F(Inspect, TitleAndStatusNameTheLoadedListing) {
 
     // A reason the redraw gives goes first: the note of the listing gives way to it.
     choose_mode(3);
-    type_into(PANEL_QN_A, "7");
+    type_into(PANEL_NQN, "4");
     GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_NE(std::string(status).find("Position A is 7"), std::string::npos) << status;
+    EXPECT_NE(std::string(status).find("load it again"), std::string::npos) << status;
     EXPECT_EQ(std::string(status).find(path), std::string::npos) << status;
-    type_into(PANEL_QN_A, "0");
+    type_into(PANEL_NQN, "3");
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
+    // Zooming applies the axes again, and the note stays.
+    wheel(plot()->axisRect()->rect().center(), 120);
     GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
     EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
 }
@@ -196,12 +202,20 @@ TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier,
                       plot()->axisRect()->rect().topLeft() + QPoint(3, 3));
     EXPECT_EQ(hub().selectedRow(), -1);
+}
 
-    // A new listing's rows are other lines.
-    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
-    ASSERT_EQ(hub().selectedRow(), 1);
-    install(six_lines());
+TEST_F(Inspect, ALoadOfTheSameFileKeepsTheSelectionAnotherFileClearsIt) {
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
+    ASSERT_EQ(hub().selectedRow(), 4);
+    // The same listing read again (after a new fit, say): row 5 is still the same line.
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    EXPECT_EQ(hub().selectedRow(), 4);
+    EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
+    // Another listing's rows are other lines.
+    ASSERT_TRUE(load(DISPLAY_FIXTURE_DIR "/two_iterations.fit"));
     EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_FALSE(table()->selectionModel()->hasSelection());
 }
 
 TEST_F(Inspect, SecondClickOnOverlappingBubblesStepsThroughThem) {
@@ -227,6 +241,24 @@ TEST_F(Inspect, SecondClickOnOverlappingBubblesStepsThroughThem) {
     }
     // Smallest first, then outwards, then round again.
     EXPECT_EQ(picked, (std::vector<int>{6, 8, 7, 6}));
+
+    // The bubbles are hollow: a click on the outer ring picks it, not the smaller ones inside.
+    const DrawnItem& outer =
+        drawn.items[static_cast<std::size_t>(std::find_if(drawn.items.begin(), drawn.items.end(),
+                                                          [](const DrawnItem& it) { return it.row == 7; }) -
+                                             drawn.items.begin())];
+    const int ring = static_cast<int>(std::lround(plot()->xAxis->coordToPixel(outer.x + outer.d / 2)));
+    hub().select(-1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(ring, centre.y()));
+    EXPECT_EQ(hub().selectedRow(), 7);
+    // Halfway between the centre and the outline of row 2's wide bubble (diameter 0.9) is empty graph.
+    const QPoint wide = pixel_of(1);
+    const int half = static_cast<int>(std::lround((plot()->xAxis->coordToPixel(14 + 0.45) - wide.x()) / 2));
+    ASSERT_GT(half, 8);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(half, 0));
+    EXPECT_EQ(hub().selectedRow(), -1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(2 * half, 0));
+    EXPECT_EQ(hub().selectedRow(), 1);
 }
 
 TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
@@ -252,6 +284,23 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
     // The table's own rows are not excluded: a reader that left the flags empty marks nothing.
     EXPECT_EQ(excluded_out()->value(), 0);
     EXPECT_TRUE(marks()->excluded().empty());
+}
+
+TEST_F(Inspect, AListingWithoutLinesEmptiesTheViews) {
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
+    ASSERT_EQ(hub().selectedRow(), 1);
+    // The redraw has nothing to draw and keeps the graph; the views learn of the load all the same.
+    FitStore empty;
+    empty.dqn = 3;
+    install(std::move(empty));
+    EXPECT_EQ(hub().table(), nullptr);
+    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(excluded_out()->value(), 0);
+    EXPECT_TRUE(marks()->excluded().empty());
+    EXPECT_EQ(marks()->selected(), -1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, plot()->axisRect()->rect().center());
+    EXPECT_EQ(hub().selectedRow(), -1);
 }
 
 TEST_F(Inspect, OnlyWhatTheMapDrawsMatchesTheMapsCounts) {
