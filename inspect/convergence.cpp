@@ -80,12 +80,12 @@ ConvergenceView::ConvergenceView(QWidget* parent)
     plot_->legend->setFont(small);
     plot_->legend->setBrush(Qt::NoBrush);
     plot_->legend->setBorderPen(Qt::NoPen);
-    // Below the axes, in rows of three, so that it covers no point of a small plot.
+    // Below the axes, in rows of two, so that it covers no point of a small plot and keeps it narrow.
     plot_->axisRect()->insetLayout()->take(plot_->legend);
     plot_->plotLayout()->addElement(1, 0, plot_->legend);
     plot_->plotLayout()->setRowStretchFactor(1, 0.001);
     plot_->legend->setFillOrder(QCPLegend::foColumnsFirst);
-    plot_->legend->setWrap(3);
+    plot_->legend->setWrap(2);
     plot_->legend->setMargins(QMargins(4, 0, 4, 2));
     plot_->legend->setRowSpacing(0);
 

@@ -22,7 +22,7 @@ class QCPItemStraightLine;
 class ConvergenceView : public QWidget {
   public:
     explicit ConvergenceView(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {360, 300}; }
+    QSize sizeHint() const override { return {300, 300}; }
 
     // Plots the iterations of `its` (index b is iteration b + 1) and marks `selected` (1-based; 0 or
     // out of range marks none).

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
@@ -69,12 +70,16 @@ FitViews::FitViews(Hub& hub)
         area->removeDockWidget(convergenceDock);
         area->addDockWidget(Qt::BottomDockWidgetArea, convergenceDock, Qt::Horizontal);
         convergenceDock->show();
-        area->resizeDocks({paramsDock, convergenceDock},
-                          {params_->sizeHint().width(), convergence_->sizeHint().width()}, Qt::Horizontal);
-        // Room for a dozen parameter rows; the graph keeps the rest of the height.
-        if (QWidget* top = host::panelTop(panel))
-            area->resizeDocks({paramsDock}, {std::max(params_->sizeHint().height(), top->height() * 2 / 5)},
-                              Qt::Vertical);
+        // Sized once the window is laid out (the first turn of the event loop after it is shown): the
+        // bottom two fifths of its height, the convergence plot about a third of the width.
+        QPointer<QMainWindow> at(area);
+        QTimer::singleShot(0, area, [at, paramsDock, convergenceDock] {
+            if (!at) return;
+            const int w = at->width(), h = at->height();
+            const int conv = std::max(280, w * 3 / 8);
+            at->resizeDocks({paramsDock, convergenceDock}, {std::max(200, w - conv), conv}, Qt::Horizontal);
+            at->resizeDocks({paramsDock}, {std::max(240, h * 2 / 5)}, Qt::Vertical);
+        });
     }
 
     if (graph_ && !graph_->layer(reference_layer))

@@ -18,16 +18,17 @@
 // compare mode chose). Holds copies of the rows, so a later load cannot leave it pointing at nothing.
 class ParamsModel : public QAbstractTableModel {
   public:
+    // The reference's value sits beside the value, the code (the least read) last.
     enum Column {
         ColIndex,
         ColLabel,
-        ColCode,
         ColValue,     // value(error) as the listing writes it
+        ColReference, // the reference iteration's value(error)
         ColChange,    // change this iteration
         ColChangeErr, // change / error, or "fixed"
-        ColReference, // the reference iteration's value(error)
         ColDiff,      // value - reference value (compare mode)
         ColDiffErr,   // that difference / this iteration's error (compare mode)
+        ColCode,
         ColumnCount
     };
     // The role that sorts: numbers as doubles (NaN for none), text as text.

@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
     inspect_attach(panelhandle);
     QWidget* top = host::panelTop(panelhandle);
     top->move(0, 0);
-    top->resize(1600, 1000);
     DisplayPanel(panelhandle);
     if (!QTest::qWaitForWindowExposed(top)) return 1;
     top->activateWindow();

@@ -331,7 +331,7 @@ TEST_F(FitViewsTest, SortingByAColumnHeaderAndCopyingRows) {
     QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "#\tParameter\tCode\tValue (error)\tChange\tChange \u00f7 error\tIteration 1");
+    EXPECT_EQ(lines[0], "#\tParameter\tValue (error)\tIteration 1\tChange\tChange \u00f7 error\tCode");
     EXPECT_EQ(lines[1].split('\t')[1], order[0]);
     EXPECT_EQ(lines[2].split('\t')[1], order[2]);
     EXPECT_EQ(lines[2].split('\t').size(), 7);
