@@ -99,6 +99,16 @@ FitViews::FitViews(Hub& hub)
     refresh(true);
 }
 
+FitViews::~FitViews() {
+    if (LinesModel* m = lines_model()) m->setExtraColumns({});
+}
+
+LinesModel* FitViews::lines_model() const {
+    QWidget* top = host::panelTop(hub_.panel());
+    auto* table = top ? top->findChild<QTableView*>("linesTable") : nullptr;
+    return table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
+}
+
 std::span<const IterationInfo> FitViews::store_iterations() {
     const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(nblocks, 0)), iterations.size());
     return std::span<const IterationInfo>(iterations).first(n);
@@ -132,34 +142,44 @@ void FitViews::refresh(bool listingChanged) {
 void FitViews::update_compare() {
     const int it = iteration();
     const bool on = comparing();
-    params_->show_iteration(store_iterations(), it, reference(), on);
+    // A redraw that changes neither the iteration nor the reference (another plot mode, a zoom)
+    // leaves the parameters as they are, with the user's selection and scroll position.
+    const Shown shown_now{drawn.loads, it, reference(), on};
+    if (!(shown_now == params_shown_)) {
+        params_->show_iteration(store_iterations(), it, reference(), on);
+        params_shown_ = shown_now;
+    }
     convergence_->select(it);
 
-    match_ = RowMatch{};
-    matched_ = nullptr;
+    const FitTable* cur = on ? hub_.table() : nullptr;
+    const FitTable* ref = on ? store_table(reference() - 1) : nullptr;
+    // The pairing is linear in the rows but not free at 100,000: made again only when a table changes.
+    if (!cur || !ref) {
+        match_ = RowMatch{};
+        matched_ = nullptr;
+    } else if (cur != matched_ || ref != matched_ref_ || drawn.loads != matched_loads_) {
+        match_ = match_rows(*cur, *ref);
+        matched_ = cur;
+        matched_ref_ = ref;
+        matched_loads_ = drawn.loads;
+    }
     QString note;
     if (on) {
         // The lines table shows the drawn iteration; the differences are that table's.
-        const FitTable* cur = hub_.table();
-        const int shown = drawn.iteration + 1;
-        const FitTable* ref = store_table(reference() - 1);
+        const int drawn_iteration = drawn.iteration + 1;
         if (!ref)
             note = QString("Iteration %1 holds no line table to compare with.").arg(reference());
-        else if (cur) {
-            match_ = match_rows(*cur, *ref);
-            matched_ = cur;
-            if (match_.same_lines)
-                note = QString("Same lines in iterations %1 and %2: matched row by row.")
-                           .arg(shown)
-                           .arg(reference());
-            else
-                note = QString("Iterations %1 and %2 hold different lines: matched by quantum numbers and "
-                               "measured frequency (%3 of %4 rows found).")
-                           .arg(shown)
-                           .arg(reference())
-                           .arg(match_.matched)
-                           .arg(cur->rows);
-        }
+        else if (cur && match_.same_lines)
+            note = QString("Same lines in iterations %1 and %2: matched row by row.")
+                       .arg(drawn_iteration)
+                       .arg(reference());
+        else if (cur)
+            note = QString("Iterations %1 and %2 hold different lines: matched by quantum numbers and "
+                           "measured frequency (%3 of %4 rows found).")
+                       .arg(drawn_iteration)
+                       .arg(reference())
+                       .arg(match_.matched)
+                       .arg(cur->rows);
     }
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
@@ -169,17 +189,17 @@ void FitViews::update_compare() {
 }
 
 int FitViews::reference_row(int line) const {
-    if (!matched_ || matched_ != hub_.table() || line < 0 ||
+    // A table of another load may sit at the address of the one matched: the load count tells them apart.
+    if (!matched_ || matched_ != hub_.table() || matched_loads_ != drawn.loads || line < 0 ||
         static_cast<std::size_t>(line) >= match_.ref_row.size())
         return -1;
     return match_.ref_row[static_cast<std::size_t>(line)];
 }
 
 void FitViews::update_lines_columns() {
-    QWidget* top = host::panelTop(hub_.panel());
-    auto* table = top ? top->findChild<QTableView*>("linesTable") : nullptr;
-    auto* model = table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
+    LinesModel* model = lines_model();
     if (!model) return;
+    auto* table = host::panelTop(hub_.panel())->findChild<QTableView*>("linesTable");
     if (!matched_) {
         if (model->extraColumnCount() == 0) return;
         model->setExtraColumns({});
@@ -192,7 +212,7 @@ void FitViews::update_lines_columns() {
     const int ref = reference();
     const auto delta = [this](int line, bool normalised) {
         const int j = reference_row(line);
-        const FitTable* r = store_table(reference() - 1);
+        const FitTable* r = matched_ref_;
         if (j < 0 || !r) return std::numeric_limits<double>::quiet_NaN();
         const FitTable& c = *matched_;
         if (!normalised) return c.res[static_cast<std::size_t>(line)] - r->res[static_cast<std::size_t>(j)];

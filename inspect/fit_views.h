@@ -20,6 +20,8 @@
 
 namespace inspect {
 
+class LinesModel;
+
 // Follows the hub: after every redraw shows the selected iteration's parameters and marks it on the
 // convergence plot; after every load also rebuilds the convergence plot and the correlation map. Owns
 // compare mode: the reference iteration, its residuals drawn underneath the redraw's plot, and the row
@@ -29,6 +31,8 @@ class FitViews : public QObject {
 
   public:
     explicit FitViews(Hub& hub);
+    // Takes compare mode's columns out of the lines table, whose values it computes.
+    ~FitViews() override;
 
     ParamsView* params() const { return params_; }
     ConvergenceView* convergence() const { return convergence_; }
@@ -60,6 +64,8 @@ class FitViews : public QObject {
     void update_compare();
     void draw_reference();
     void update_lines_columns();
+    // The lines table's model, or null when there is no lines table.
+    LinesModel* lines_model() const;
     // Row `line` of the drawn table's match in the reference table, or -1.
     int reference_row(int line) const;
 
@@ -73,7 +79,17 @@ class FitViews : public QObject {
     QPointer<QCustomPlot> graph_;
     QPointer<QCPGraph> overlay_;
     RowMatch match_;
-    const FitTable* matched_ = nullptr; // the table match_ was made for
+    // The tables match_ was made for, and the load they came with.
+    const FitTable *matched_ = nullptr, *matched_ref_ = nullptr;
+    unsigned long long matched_loads_ = 0;
+    // What the parameters view shows: load, iteration, reference, compare.
+    struct Shown {
+        unsigned long long loads = ~0ull;
+        int iteration = 0, reference = 0;
+        bool compare = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown params_shown_;
 };
 
 // The fit views made by attach_fit_views, or null before.

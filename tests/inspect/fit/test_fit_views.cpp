@@ -337,6 +337,20 @@ TEST_F(FitViewsTest, SortingByAColumnHeaderAndCopyingRows) {
     EXPECT_EQ(lines[2].split('\t').size(), 7);
 }
 
+TEST_F(FitViewsTest, ARedrawOfTheSameIterationKeepsTheSelectedParameter) {
+    show_view("Parameters");
+    CopyTableView* t = fit_views()->params()->table();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                      QPoint(t->columnViewportPosition(ColLabel) + 5, t->rowViewportPosition(3) + 5));
+    ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
+    choose_mode(1); // another plot, the same iteration
+    ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(t->selectionModel()->selectedRows()[0].row(), 3);
+    type_iteration(2); // another iteration shows other rows
+    EXPECT_EQ(fit_views()->params()->model()->iteration(), 2);
+    choose_mode(0);
+}
+
 TEST_F(FitViewsTest, SavedAsCsvAndAFailedWriteSaysWhy) {
     QTemporaryDir dir;
     const QString path = dir.filePath("params.csv");
@@ -575,6 +589,16 @@ TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
     EXPECT_EQ(m->columnCount(), 13);
     EXPECT_EQ(rows_shown()[0], "6");
     EXPECT_EQ(m->index(0, 11).data().toString(), QString::number(0.00 - 0.01, 'g', 6));
+
+    // A new load while sorted by a difference: the differences are the new listing's.
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Down);
+    sorted_largest_first(11, {"1", "6", "2", "3", "5", "4"});
+    install(asym_store());
+    type_iteration(3);
+    ASSERT_EQ(m->columnCount(), 13);
+    EXPECT_EQ(fit_views()->reference(), 1); // a new listing compares with its first iteration again
+    EXPECT_EQ(rows_shown(), (QStringList{"1", "6", "2", "3", "5", "4"}));
 
     // Off: the table's own columns, in its own default order (worst residual / uncertainty first).
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
