@@ -118,16 +118,18 @@ void install(FitStore s) {
     load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
 }
 
-bool load(const std::string& path) {
+bool try_load(const std::string& path) {
     seam::captureMessages(true);
     const std::size_t before = seam::messages().size();
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, path);
     QTest::mouseClick(control<QPushButton>(PANEL_LOAD), Qt::LeftButton);
-    if (seam::messages().size() != before) {
-        ADD_FAILURE() << seam::messages().back().text;
-        return false;
-    }
-    return true;
+    return seam::messages().size() == before;
+}
+
+bool load(const std::string& path) {
+    if (try_load(path)) return true;
+    ADD_FAILURE() << seam::messages().back().text;
+    return false;
 }
 
 void choose_mode(int mode) {

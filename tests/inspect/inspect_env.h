@@ -83,6 +83,8 @@ void install(FitStore s);
 
 // Loads a listing through the load button; false (with the message) when it is refused.
 bool load(const std::string& path);
+// The same, without counting a refusal as a failure.
+bool try_load(const std::string& path);
 
 // Plot mode through the ring, as a user picks it (each step commits).
 void choose_mode(int mode);

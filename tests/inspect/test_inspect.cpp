@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "seam.h"
 #include "store_maker.h"
@@ -516,6 +517,76 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     ASSERT_EQ(seam::messages().size(), 1u);
     EXPECT_NE(seam::messages()[0].text.find(bad.toStdString()), std::string::npos)
         << seam::messages()[0].text;
+}
+
+} // namespace
+
+namespace {
+
+int nqn_of(const std::string& name) {
+    if (name == "ir.fit") return 4;
+    if (name == "manyqn.fit") return 6;
+    return 3;
+}
+
+TEST_F(Inspect, RealListingsThroughTheViews) {
+    namespace fs = std::filesystem;
+    const fs::path dir = SHARED_FITDATA;
+    if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is absent";
+    int listings = 0;
+    for (const fs::path& sub : {dir, dir / "generated"}) {
+        if (!fs::is_directory(sub)) continue;
+        for (const auto& entry : fs::directory_iterator(sub)) {
+            if (entry.path().extension() != ".fit") continue;
+            const std::string name = entry.path().filename().string();
+            SCOPED_TRACE(name);
+            SetCtrlVal(panelhandle, PANEL_NQN, nqn_of(name));
+            // A listing the reader refuses (the 1998 layout) leaves the views as they were.
+            if (!try_load(entry.path().string())) continue;
+            ++listings;
+            EXPECT_EQ(top()->windowTitle().toStdString(), name + " — fitlens");
+            SetCtrlVal(panelhandle, PANEL_ITERATION, nblocks);
+            choose_mode(0);
+            const FitTable* t = hub().table();
+            ASSERT_NE(t, nullptr);
+            ASSERT_EQ(model()->rowCount(), geti(PANEL_NROWS));
+            // Worst first: |residual / uncertainty| never grows down the table; no uncertainty goes last.
+            double last = INFINITY;
+            bool undefined_seen = false;
+            for (int r = 0; r < model()->rowCount(); ++r) {
+                const double q = std::fabs(row_ratio(*t, model()->lineAt(r)));
+                if (std::isnan(q)) {
+                    undefined_seen = true;
+                    continue;
+                }
+                EXPECT_FALSE(undefined_seen) << "row " << r;
+                EXPECT_LE(q, last) << "row " << r;
+                last = q;
+            }
+            int excluded = 0;
+            for (int i = 0; i < t->rows; ++i) excluded += row_excluded(*t, i);
+            EXPECT_EQ(excluded_out()->value(), excluded);
+
+            // The worst line, clicked on the graph: it (or a line drawn on top of it) is selected.
+            const int worst = model()->lineAt(0);
+            const QPoint p = pixel_of(worst);
+            if (plot()->axisRect()->rect().contains(p)) {
+                QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, p);
+                ASSERT_GE(hub().selectedRow(), 0);
+                EXPECT_LE((pixel_of(hub().selectedRow()) - p).manhattanLength(), 12);
+                EXPECT_EQ(model()->lineAt(table()->currentIndex().row()), hub().selectedRow());
+            }
+
+            choose_mode(5);
+            auto* only = top()->findChild<QCheckBox*>("onlyDrawnCheck");
+            QTest::mouseClick(only, Qt::LeftButton);
+            EXPECT_EQ(model()->rowCount(), geti(PANEL_MW_SHOWN) + geti(PANEL_IR_SHOWN));
+            QTest::mouseClick(only, Qt::LeftButton);
+            EXPECT_EQ(model()->rowCount(), geti(PANEL_NROWS));
+            QTest::keyClick(plot(), Qt::Key_Escape);
+        }
+    }
+    EXPECT_GT(listings, 0);
 }
 
 } // namespace
