@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "display.h"
+#include "inspect.h"
 #include "load_file.h"
 #include "panel.h"
 #include "present.h"
@@ -24,8 +25,8 @@ void app_register_callbacks() {
         {"Change_Font", Change_Font}, {"Output_Graph", Output_Graph}, {"quit_selected", quit_selected},
     };
     RegisterCallbacks(table);
-    // The reader asks for a redraw at the end of every load.
-    load_redraw = Change_X;
+    // The reader asks for a redraw at the end of every load; the views beside the panel hear of it.
+    load_redraw = redraw_after_load;
 }
 
 int app_main(int argc, char* argv[]) {
@@ -38,6 +39,7 @@ int app_main(int argc, char* argv[]) {
         std::fprintf(stderr, "fitlens: %s\n", GetRuntimeErrorText());
         return 1;
     }
+    inspect_attach(panelhandle);
     DisplayPanel(panelhandle);
     do {
         GetUserEvent(1, nullptr, nullptr);

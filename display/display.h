@@ -2,6 +2,8 @@
 // The residual display: the redraw callback, the axis callback and the display settings they keep.
 #pragma once
 
+#include <vector>
+
 // Display settings, zero at start. change_axes refreshes them from the panel; the redraw overwrites
 // the four ranges with what the graph chose while autoscaling, and the map re-reads scale and
 // threshold before it draws.
@@ -34,3 +36,33 @@ int Change_X(int panel, int control, int event, void* callbackData, int eventDat
 // left y axis of PANEL_GRAPH either both to autoscale or both to the ranges exactly as typed.
 // Arguments other than event are ignored; returns 0.
 int change_axes(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// One marker or bubble the last redraw drew.
+struct DrawnItem {
+    int row = 0;         // row index in the drawn iteration's table
+    double x = 0, y = 0; // graph coordinates of the marker, or of the bubble's centre
+    double d = 0;        // a bubble's diameter in data units; 0 for a marker
+    int colour = 0;      // outline colour as drawn, 0xRRGGBB
+};
+
+// What the last redraw drew, published for the views beside the panel (point lookup, the lines
+// table). Only the redraw and redraw_after_load write it and nothing in the redraw reads it back, so
+// it cannot change what is drawn.
+struct DrawnView {
+    unsigned long long redraws = 0; // redraws published since start
+    unsigned long long loads = 0;   // loads published since start
+    int mode = -1;                  // plot mode of the last redraw
+    int iteration = -1;             // iteration index whose table was there to draw, -1 when none
+    int qn_a = 0, qn_b = 0;         // positions A and B the redraw read
+    std::vector<DrawnItem> items;   // in drawing order
+    std::vector<int> held;          // rows the map held back by its threshold, in row order
+};
+extern DrawnView drawn;
+
+// Called at the end of every redraw that passes its guard, and once after every load (also when the
+// redraw had nothing to draw). Null: nobody is told.
+extern void (*drawn_hook)();
+
+// The redraw a load asks for: counts the load in drawn.loads, runs Change_X with the same arguments,
+// and calls drawn_hook when Change_X did not. Returns 0.
+int redraw_after_load(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);

@@ -3,6 +3,7 @@
 #include "map.h"
 
 #include "display.h"
+#include "drawn.h"
 #include "panel.h"
 #include "rules.h"
 
@@ -47,14 +48,16 @@ void draw_map(const FitTable* table, int a, int b, int dqn_now, int normalise, R
         if (v.fate == LineFate::skipped) continue;
         if (v.fate == LineFate::hidden) {
             ++stats.hidden;
+            drawn_held(i);
             continue;
         }
         const bool infrared = v.cls == LineClass::infrared;
         (infrared ? stats.ir_sumsq : stats.mw_sumsq) += v.size * v.size;
         const BubbleRect r = bubble_rect(a_up[i], b_up[i], v.size * scale);
         const ColourParts c = change_colour(delta_a, delta_b);
-        plothandle = PlotOval(h, PANEL_GRAPH, r.x1, r.y1, r.x2, r.y2, MakeColor(c.red, c.green, c.blue),
-                              VAL_TRANSPARENT);
+        const int colour = MakeColor(c.red, c.green, c.blue);
+        plothandle = PlotOval(h, PANEL_GRAPH, r.x1, r.y1, r.x2, r.y2, colour, VAL_TRANSPARENT);
+        if (plothandle > 0) drawn_bubble(i, a_up[i], b_up[i], v.size * scale, colour);
         ++(infrared ? stats.ir_shown : stats.mw_shown);
     }
 }

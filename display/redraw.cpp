@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "display.h"
+#include "drawn.h"
 #include "map.h"
 #include "panel.h"
 #include "rules.h"
@@ -130,6 +131,7 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
 
     if (plothandle != 0) plothandle = DeleteGraphPlot(h, PANEL_GRAPH, -1, 1);
 
+    drawn_begin(mode, table != nullptr ? static_cast<int>(t) : -1, qn_a, qn_b);
     switch (mode) {
     case mode_frequency:
     case mode_qn_a:
@@ -146,6 +148,7 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
         }
         plothandle = PlotXY(h, PANEL_GRAPH, x, table->res.data(), table->rows, x_type, VAL_DOUBLE,
                             VAL_SCATTER, VAL_EMPTY_SQUARE, VAL_SOLID, 1, VAL_RED);
+        if (plothandle > 0) drawn_points(*table, x, x_type, VAL_RED);
         stats.mw_shown = table->rows;
         break;
     }
@@ -177,5 +180,6 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
     }
 
     SetCtrlVal(h, PANEL_STATUS, status.text);
+    drawn_end();
     return 0;
 }

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one place the views beside the panel meet: what the redraw drew, and the selected line.
+#pragma once
+
+#include <QObject>
+
+#include "store.h"
+
+namespace inspect {
+
+// Owns the selection and tells every view when the redraw or a load has changed what it shows.
+class Hub : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit Hub(int panel, QObject* parent = nullptr);
+
+    int panel() const { return panel_; }
+
+    // The table of the iteration the last redraw had to draw (drawn.iteration), or null.
+    const FitTable* table() const;
+
+    // The selected line: a row index of that table, or -1 for none. The same row is the same line in
+    // every iteration of one listing, so the selection stays across redraws and iteration changes
+    // while the row exists, and is cleared by a load.
+    int selectedRow() const { return selected_; }
+
+    // Selects `row` (-1 clears; a row outside the table clears). Emits selectionChanged when it changes.
+    void select(int row);
+
+    // Called from drawn_hook: keeps or clears the selection, then emits refreshed.
+    void refresh();
+
+  signals:
+    // After every redraw and every load; `listingChanged` is true after a load.
+    void refreshed(bool listingChanged);
+    void selectionChanged(int row);
+
+  private:
+    int panel_;
+    int selected_ = -1;
+    unsigned long long loads_ = 0;
+};
+
+// The hub made by inspect_attach, or null before.
+Hub* hub();
+
+} // namespace inspect

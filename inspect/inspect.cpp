@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Attaching the views to the panel and the hook through which the redraw tells them.
+#include "inspect.h"
+
+#include "display.h"
+#include "host.h"
+#include "hub.h"
+#include "panel.h"
+#include "views.h"
+
+#include <QWidget>
+
+namespace inspect {
+namespace {
+
+Hub* the_hub = nullptr;
+
+void on_drawn() {
+    if (the_hub) the_hub->refresh();
+}
+
+} // namespace
+
+Hub* hub() {
+    return the_hub;
+}
+
+} // namespace inspect
+
+void inspect_attach(int panel) {
+    using namespace inspect;
+    QWidget* top = host::panelTop(panel);
+    if (the_hub || !top || !host::graphPlot(panel, PANEL_GRAPH)) return;
+    the_hub = new Hub(panel, top);
+    QObject::connect(the_hub, &QObject::destroyed, [] { the_hub = nullptr; });
+    attach_window(*the_hub);
+    drawn_hook = on_drawn;
+}

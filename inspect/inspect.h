@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Our own views over the store beside the panel: the entry point the application calls (no Qt here).
+#pragma once
+
+// Attaches the views to loaded panel `panel` (whose graph is PANEL_GRAPH): the lines table, the
+// hover read-out, selection, zoom and pan on the graph, the marks of lines left out of the fit, the
+// window title. Points drawn_hook at the views, so call it once, after LoadPanel and before the first
+// load. A second call, or a panel that is not loaded, does nothing.
+void inspect_attach(int panel);
