@@ -27,8 +27,22 @@ QPushButton* sessionButton(const char* name);
 // Loads `path` through the Load button (the dialog answered by the seam); messages are captured.
 void loadThroughButton(const std::string& path);
 
-// Integer control value.
+// Integer and double control values, and the status line.
 int geti(int id);
+double getd(int id);
+std::string status();
+
+// A made-up listing in the fitting program's layout: `iterations` blocks of `rows` short-layout rows
+// (three quantum numbers per state), residuals scaled by `scale`, and the RMS pair of iteration b
+// (from 1) reading rms = scale * b / 100 and sigma = scale * b.
+std::string listing(int iterations, int rows, double scale);
+
+// Writes `text` to `path`, replacing what it held (in place: same file, truncated).
+void writeFile(const QString& path, const std::string& text);
+
+// Answers still waiting for their dialog belong to the test that made them: drop them when it ends.
+void keepAnswer(QTimer* timer);
+void dropAnswers();
 
 // Fills in the file name of an open file dialog and clicks its accept button.
 void acceptFileDialog(QFileDialog* dialog, const QString& path);
@@ -40,6 +54,7 @@ template <class T>
 void answerModal(std::function<void(T*)> act, bool* seen = nullptr, const char* name = "", int ms = 5000) {
     if (seen) *seen = false;
     auto* timer = new QTimer;
+    keepAnswer(timer);
     auto left = std::make_shared<int>(ms / 10);
     const QString wanted = QString::fromUtf8(name);
     QObject::connect(timer, &QTimer::timeout, [timer, act, seen, left, wanted] {
