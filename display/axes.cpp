@@ -1,10 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Axis ranges of the graph: manual from the range controls, or autoscale.
+#include <cstdio>
+#include <string>
+
 #include "display.h"
 #include "panel.h"
 
 double scale = 0, threshold = 0, xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 int autoscale = 0;
+std::string axes_note;
+
+namespace {
+
+// What became of a typed range that the graph did not take as it was; empty when it did.
+std::string range_note(int h, int axis, int result, double lo, double hi) {
+    if (result != RT_RANGE_ADJUSTED && result != RT_ERR_BAD_VALUE) return {};
+    int mode = 0;
+    double shown_lo = 0, shown_hi = 0;
+    GetAxisScalingMode(h, PANEL_GRAPH, axis, &mode, &shown_lo, &shown_hi);
+    char text[RT_PATH_MAX];
+    std::snprintf(text, sizeof text, "%s range %.10g to %.10g cannot be shown: %s %.10g to %.10g",
+                  axis == VAL_XAXIS ? "x" : "y", lo, hi, result < 0 ? "keeping" : "showing", shown_lo,
+                  shown_hi);
+    return text;
+}
+
+} // namespace
 
 int change_axes(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
                 int /*eventData2*/) {
@@ -19,12 +40,19 @@ int change_axes(int /*panel*/, int /*control*/, int event, void* /*callbackData*
     GetCtrlVal(h, PANEL_YMIN, &ymin);
     GetCtrlVal(h, PANEL_AUTOSCALE, &autoscale);
 
+    const std::string before = axes_note;
+    axes_note.clear();
     if (autoscale != 0) {
         SetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, VAL_AUTOSCALE, 0.0, 0.0);
         SetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0.0, 0.0);
     } else {
-        SetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, VAL_MANUAL, xmin, xmax);
-        SetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, ymin, ymax);
+        const int x = SetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, VAL_MANUAL, xmin, xmax);
+        const int y = SetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, ymin, ymax);
+        axes_note =
+            join_notes(range_note(h, VAL_XAXIS, x, xmin, xmax), range_note(h, VAL_LEFT_YAXIS, y, ymin, ymax));
     }
+    // Said at once, beside what the last redraw said; the redraw says it again when it follows.
+    if (!axes_note.empty() || !before.empty())
+        SetCtrlVal(h, PANEL_STATUS, join_notes(redraw_note, axes_note).c_str());
     return 0;
 }

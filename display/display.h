@@ -2,6 +2,7 @@
 // The residual display: the redraw callback, the axis callback and the display settings they keep.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // Display settings, zero at start. change_axes refreshes them from the panel; the redraw overwrites
@@ -20,6 +21,13 @@ extern int side;
 // The map's change filters, read from PANEL_DA_NEG ... PANEL_DB_POS at each map; non-zero is on.
 extern int da_neg, da_zero, da_pos, db_neg, db_zero, db_pos;
 
+// What the last redraw could not draw, and which manual range the last axis change could not apply
+// as typed; empty when there was nothing to say. PANEL_STATUS shows both, joined by join_notes.
+extern std::string redraw_note, axes_note;
+
+// a and b joined by "; ", or whichever is not empty.
+std::string join_notes(const std::string& a, const std::string& b);
+
 // Redraw callback. On the commit event, and only once a listing with lines has been loaded (nlines
 // > 0 as the reader left it), reads the display settings, shows the selected iteration's RMS
 // figures, applies the axes through change_axes, replaces every plot of PANEL_GRAPH with the chosen
@@ -27,14 +35,17 @@ extern int da_neg, da_zero, da_pos, db_neg, db_zero, db_pos;
 // or B, 5: the quantum-number map, other values: nothing), writes the counts and RMS values of what it
 // drew and PANEL_NROWS, and copies autoscaled ranges back into the range controls. An iteration, a
 // position or a quantum-number count the store cannot serve draws nothing of what depends on it and
-// says why in PANEL_STATUS; a full redraw clears PANEL_STATUS. Arguments other than event are ignored;
-// returns 0.
+// says why in PANEL_STATUS, as it says how many lines could not be drawn because a value or a bubble
+// is not finite or beyond what the graph can show (the map holds those back); a full redraw clears
+// PANEL_STATUS. A commit of PANEL_NQN (control) first holds positions A and B to 0..dqn-1. Other
+// arguments than event and control are ignored; returns 0.
 int Change_X(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // Axis callback. On the commit event reads PANEL_SCALE, PANEL_THRESHOLD, PANEL_XMAX, PANEL_YMAX,
 // PANEL_XMIN, PANEL_YMIN and PANEL_AUTOSCALE into their variables, then sets the x axis and then the
-// left y axis of PANEL_GRAPH either both to autoscale or both to the ranges exactly as typed.
-// Arguments other than event are ignored; returns 0.
+// left y axis of PANEL_GRAPH either both to autoscale or both to the ranges exactly as typed. A range
+// the graph cannot show is shown as the nearest one it can, or the range in force stays, and
+// PANEL_STATUS says so. Arguments other than event are ignored; returns 0.
 int change_axes(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // One marker or bubble the last redraw drew.
@@ -55,7 +66,7 @@ struct DrawnView {
     int iteration = -1;             // iteration index whose table was there to draw, -1 when none
     int qn_a = 0, qn_b = 0;         // positions A and B the redraw read
     std::vector<DrawnItem> items;   // in drawing order
-    std::vector<int> held;          // rows the map held back by its threshold, in row order
+    std::vector<int> held;          // rows the map held back (PANEL_NOT_SHOWN), in row order
 };
 extern DrawnView drawn;
 

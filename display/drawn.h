@@ -10,7 +10,8 @@ void drawn_begin(int mode, int iteration, int qn_a, int qn_b);
 // Records the scatter plot of all rows of `table`, x from `x` (VAL_INTEGER or VAL_DOUBLE values).
 void drawn_points(const FitTable& table, const void* x, int x_type, int colour);
 
-// Records one bubble of the map, or one row it held back.
+// Records one bubble of the map, or one row it held back (by its threshold, or as a bubble the graph
+// cannot show).
 void drawn_bubble(int row, double x, double y, double d, int colour);
 void drawn_held(int row);
 

@@ -2,6 +2,8 @@
 // The quantum-number map: one hollow circle per line on the plane of two upper quantum numbers.
 #include "map.h"
 
+#include <cmath>
+
 #include "display.h"
 #include "drawn.h"
 #include "panel.h"
@@ -26,6 +28,8 @@ void draw_map(const FitTable* table, int a, int b, int dqn_now, int normalise, R
     stats.ir_shown = 0;
     stats.mw_sumsq = 0.0;
     stats.ir_sumsq = 0.0;
+    stats.mw_large = stats.ir_large = LargeSquares{};
+    stats.unshowable = 0;
     if (table == nullptr) return;
 
     MapSettings s;
@@ -46,14 +50,24 @@ void draw_map(const FitTable* table, int a, int b, int dqn_now, int normalise, R
         const int delta_b = change_of(b_up[i], b_low[i]);
         const LineVerdict v = judge_line(delta_a, delta_b, res[i], unc[i], s);
         if (v.fate == LineFate::skipped) continue;
-        if (v.fate == LineFate::hidden) {
+        // A size that is not finite has no circle, on whichever side of the threshold.
+        const bool finite = std::isfinite(v.size);
+        if (v.fate == LineFate::hidden || !finite) {
             ++stats.hidden;
+            if (!finite) ++stats.unshowable;
+            drawn_held(i);
+            continue;
+        }
+        const BubbleRect r = bubble_rect(a_up[i], b_up[i], v.size * scale);
+        if (!rect_showable(r, RT_GRAPH_LIMIT)) {
+            ++stats.hidden;
+            ++stats.unshowable;
             drawn_held(i);
             continue;
         }
         const bool infrared = v.cls == LineClass::infrared;
         (infrared ? stats.ir_sumsq : stats.mw_sumsq) += v.size * v.size;
-        const BubbleRect r = bubble_rect(a_up[i], b_up[i], v.size * scale);
+        (infrared ? stats.ir_large : stats.mw_large).add(v.size);
         const ColourParts c = change_colour(delta_a, delta_b);
         const int colour = MakeColor(c.red, c.green, c.blue);
         plothandle = PlotOval(h, PANEL_GRAPH, r.x1, r.y1, r.x2, r.y2, colour, VAL_TRANSPARENT);

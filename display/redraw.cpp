@@ -2,6 +2,7 @@
 // The redraw: RMS figures, axes, the plot of the chosen mode, the statistics and autoscale read-back.
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "display.h"
 #include "drawn.h"
@@ -20,9 +21,11 @@ constexpr int mode_qn_a = 3;
 constexpr int mode_qn_b = 4;
 constexpr int mode_map = 5;
 
-// The first reason why something could not be drawn; empty when everything was.
+// The first reason why something could not be drawn, then what else could not be drawn; empty when
+// everything was.
 struct Status {
     char text[RT_PATH_MAX] = "";
+    std::string notes;
     [[gnu::format(printf, 2, 3)]] void set(const char* format, ...) {
         if (text[0] != '\0') return;
         va_list args;
@@ -30,7 +33,22 @@ struct Status {
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
     }
+    void note(const std::string& n) { notes = join_notes(notes, n); }
+    std::string all() const { return join_notes(text, notes); }
 };
+
+// "1 line" or "3 lines".
+std::string lines_count(int n) {
+    return std::to_string(n) + (n == 1 ? " line" : " lines");
+}
+
+// Why lines of a plain plot are not on the graph: an x or y beyond what it can place.
+std::string unshowable_note(int n, int mode) {
+    if (n <= 0) return {};
+    return lines_count(n) +
+           " could not be drawn: " + (mode == mode_frequency ? "frequency or residual" : "residual") +
+           " infinite, not a number or too large for the graph";
+}
 
 // The number of quantum numbers per state the table was laid out with, or -1 when it has no rows
 // to tell.
@@ -86,9 +104,27 @@ bool position_usable(const FitTable& t, int p, const char* name, int dqn_now, St
     return true;
 }
 
+// Positions A and B index the quantum numbers of one state: hold both to 0..dqn_now-1 and take the
+// values the controls show then.
+void hold_positions(int h, int dqn_now, int& qn_a, int& qn_b) {
+    const int last = dqn_now > 0 ? dqn_now - 1 : 0;
+    SetCtrlAttribute(h, PANEL_QN_A, ATTR_MAX_VALUE, last);
+    SetCtrlAttribute(h, PANEL_QN_B, ATTR_MAX_VALUE, last);
+    GetCtrlVal(h, PANEL_QN_A, &qn_a);
+    GetCtrlVal(h, PANEL_QN_B, &qn_b);
+}
+
 } // namespace
 
-int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, int /*eventData1*/,
+std::string redraw_note;
+
+std::string join_notes(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return a + "; " + b;
+}
+
+int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int /*eventData1*/,
              int /*eventData2*/) {
     if (event != EVENT_COMMIT) return 0;
     if (nlines <= 0) return 0;
@@ -104,6 +140,7 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
     GetCtrlVal(h, PANEL_NORMALIZE, &normalise);
     GetCtrlVal(h, PANEL_SIDE, &side_value);
     side = side_of(side_value);
+    if (control == PANEL_NQN) hold_positions(h, dqn, qn_a, qn_b);
 
     Status status;
     const long long t = iteration - 1LL;
@@ -150,15 +187,23 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
                             VAL_SCATTER, VAL_EMPTY_SQUARE, VAL_SOLID, 1, VAL_RED);
         if (plothandle > 0) drawn_points(*table, x, x_type, VAL_RED);
         stats.mw_shown = table->rows;
+        status.note(unshowable_note(unshowable_points(mode == mode_frequency ? table->mfs.data() : nullptr,
+                                                      table->res.data(), table->rows, RT_GRAPH_LIMIT),
+                                    mode));
         break;
     }
     case mode_map: {
         const bool usable = table != nullptr && position_usable(*table, qn_a, "A", dqn, status) &&
                             position_usable(*table, qn_b, "B", dqn, status);
         draw_map(usable ? table : nullptr, qn_a, qn_b, dqn, normalise, stats);
+        if (stats.unshowable > 0)
+            status.note(lines_count(stats.unshowable) +
+                        " held back: bubble size infinite, not a number or too large for the graph");
         break;
     }
     default:
+        // As in mode 0: the rows of the selected table, not the header's count.
+        stats.mw_shown = table != nullptr ? table->rows : 0;
         status.set("Plot mode %d draws nothing", mode);
         break;
     }
@@ -166,8 +211,8 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
     SetCtrlVal(h, PANEL_NOT_SHOWN, stats.hidden);
     SetCtrlVal(h, PANEL_MW_SHOWN, stats.mw_shown);
     SetCtrlVal(h, PANEL_IR_SHOWN, stats.ir_shown);
-    SetCtrlVal(h, PANEL_MW_RMS, rms_of(stats.mw_sumsq, stats.mw_shown));
-    SetCtrlVal(h, PANEL_IR_RMS, rms_of(stats.ir_sumsq, stats.ir_shown));
+    SetCtrlVal(h, PANEL_MW_RMS, rms_of(stats.mw_sumsq, stats.mw_large, stats.mw_shown));
+    SetCtrlVal(h, PANEL_IR_RMS, rms_of(stats.ir_sumsq, stats.ir_large, stats.ir_shown));
 
     if (autoscale != 0) {
         int scaling = 0;
@@ -179,7 +224,8 @@ int Change_X(int /*panel*/, int /*control*/, int event, void* /*callbackData*/, 
         SetCtrlVal(h, PANEL_YMIN, ymin);
     }
 
-    SetCtrlVal(h, PANEL_STATUS, status.text);
+    redraw_note = status.all();
+    SetCtrlVal(h, PANEL_STATUS, join_notes(redraw_note, axes_note).c_str());
     drawn_end();
     return 0;
 }

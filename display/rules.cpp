@@ -70,6 +70,35 @@ double rms_of(double sum_of_squares, int count) {
     return count > 0 ? std::sqrt(sum_of_squares / count) : 0.0;
 }
 
+namespace {
+
+// 2^-527 takes the largest double down far enough that billions of its squares still sum.
+constexpr double square_scale = 0x1p-527;
+constexpr double large_value = 1e100;
+
+} // namespace
+
+void LargeSquares::add(double v) {
+    if (!(std::fabs(v) > large_value)) return;
+    const double s = v * square_scale;
+    scaled_sum += s * s;
+}
+
+double LargeSquares::rms(int count) const {
+    return count > 0 ? std::sqrt(scaled_sum / count) / square_scale : 0.0;
+}
+
+double rms_of(double plain_sum, const LargeSquares& large, int count) {
+    return std::isfinite(plain_sum) ? rms_of(plain_sum, count) : large.rms(count);
+}
+
+int unshowable_points(const double* x, const double* y, int n, double limit) {
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if ((x != nullptr && !value_showable(x[i], limit)) || !value_showable(y[i], limit)) ++count;
+    return count;
+}
+
 LineVerdict judge_line(int delta_a, int delta_b, double r, double u, const MapSettings& s) {
     LineVerdict v;
     if (!changes_pass(delta_a, delta_b, s.filters)) return v;

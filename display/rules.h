@@ -2,6 +2,8 @@
 // The quantum-number map's per-line rules as pure functions of numbers: no panel, no graph, no store.
 #pragma once
 
+#include <cmath>
+
 // The kind of a line by the sign of its experimental uncertainty.
 enum class LineClass {
     none,      // uncertainty 0: never drawn, never counted
@@ -60,6 +62,32 @@ BubbleRect bubble_rect(int a_up, int b_up, double d);
 
 // Root mean square from a sum of squares over `count` values; 0.0 when count is 0 or less.
 double rms_of(double sum_of_squares, int count);
+
+// The squares of the values too large for a plain sum of squares to hold, summed scaled down, so that
+// sizes whose squares overflow a double still give their root mean square. Values below 1e100 are
+// left out: their squares cannot overflow a sum, nor weigh against one that did.
+struct LargeSquares {
+    double scaled_sum = 0.0;
+    void add(double v);
+    double rms(int count) const; // 0.0 when count is 0 or less
+};
+
+// rms_of(plain_sum, count) while the plain sum of squares is finite, else the large values' RMS.
+double rms_of(double plain_sum, const LargeSquares& large, int count);
+
+// True when v is a coordinate the graph can place: finite and of magnitude up to `limit`.
+inline bool value_showable(double v, double limit) {
+    return std::isfinite(v) && std::fabs(v) <= limit;
+}
+
+// True when all four corners of r are.
+inline bool rect_showable(const BubbleRect& r, double limit) {
+    return value_showable(r.x1, limit) && value_showable(r.y1, limit) && value_showable(r.x2, limit) &&
+           value_showable(r.y2, limit);
+}
+
+// Points among n that the graph cannot place: an x (when x is not null) or a y that is not showable.
+int unshowable_points(const double* x, const double* y, int n, double limit);
 
 // One line's verdict in the map.
 enum class LineFate {

@@ -58,6 +58,9 @@ LoadOutcome load_path(const char* path, int nqn) {
     store_install(std::move(read));
     SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
     SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
+    // Positions A and B index the listing's quantum numbers of one state.
+    SetCtrlAttribute(panelhandle, PANEL_QN_A, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
+    SetCtrlAttribute(panelhandle, PANEL_QN_B, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
     SetCtrlVal(panelhandle, PANEL_NLONG, nlong);
     SetCtrlVal(panelhandle, PANEL_NSHORT, nshort);
     if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "fitinfo.h"
+
 namespace {
 
 constexpr std::string_view header_marker = "LINES REQUESTED=";
@@ -354,11 +356,13 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
 
     TableBuilder tb;
     tb.nqn2 = 2 * static_cast<std::size_t>(dqn);
+    FitInfoReader info(st);
     bool pending = false; // ln ended a table and is still to be examined
     for (;;) {
         if (!pending && !src.next(ln)) break;
         pending = false;
         if (contains(ln.text, table_marker)) {
+            info.table();
             tb.start();
             bool more = true;
             for (int i = 0; i < st.nlines; ++i) {
@@ -380,13 +384,20 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
         } else if (contains(ln.text, rms_marker)) {
             double r = 0, s = 0;
             scan_column(ln.text, 17, r);
-            if (src.next(ln)) scan_column(ln.text, 41, s);
+            info.rms_line(ln.text);
+            if (src.next(ln)) {
+                scan_column(ln.text, 41, s);
+                info.rms_second(ln.text);
+            }
             st.rms.push_back(r);
             st.sigma.push_back(s);
             ++st.nblocks;
+        } else {
+            info.line(ln.text, ln.len > ln.text.size());
         }
     }
     if (src.error) return refuse(read_error(src.error));
+    info.finish();
     if (st.tables.size() < static_cast<std::size_t>(st.nblocks))
         st.tables.resize(static_cast<std::size_t>(st.nblocks));
     store = std::move(st);

@@ -86,9 +86,11 @@ struct FitStore {
     // RMS pair; a block whose listing had no table has rows 0.
     std::vector<FitTable> tables;
     std::vector<double> rms, sigma; // nblocks values each
-    // Index b as for tables (the number of RMS pairs read before the block's lines).
+    // Index b as for tables (the number of RMS pairs read before the block's lines). Holds nblocks
+    // entries, or nblocks + 1 when the listing says something of a block after the last RMS pair; a
+    // block that said nothing has an empty entry.
     std::vector<IterationInfo> iterations;
-    std::vector<FitCorrelation> correlations; // in the listing's order
+    std::vector<FitCorrelation> correlations; // after the last iteration, in the listing's order
 };
 
 // Program-wide store, replaced wholesale by each load and only read between loads. nlines and dqn

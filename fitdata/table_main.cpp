@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// fitlens-table: prints what the listing scan reads from one fit listing, as CSV or as a summary.
+// fitlens-table: prints what the listing scan reads from one fit listing as CSV: the line tables, a summary,
+// or the fit's parameters, per-iteration figures or correlations.
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,9 +15,12 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: fitlens-table --nqn N [--summary] FILE\n", stderr);
+    std::fputs("usage: fitlens-table --nqn N [--summary | --params | --iterations | --correlations] FILE\n",
+               stderr);
     return 2;
 }
+
+enum class Output { rows, summary, params, iterations, correlations };
 
 void print_csv(const FitStore& st) {
     std::string head = "iteration,row";
@@ -45,18 +50,80 @@ void print_summary(const FitStore& st) {
                 st.nlong, st.nshort);
 }
 
+// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line break.
+std::string csv_field(std::string_view v) {
+    if (v.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(v);
+    std::string q = "\"";
+    for (char c : v) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + '"';
+}
+
+const IterationInfo* info_of(const FitStore& st, int b) {
+    std::size_t i = static_cast<std::size_t>(b);
+    return i < st.iterations.size() ? &st.iterations[i] : nullptr;
+}
+
+void print_params(const FitStore& st) {
+    std::puts("iteration,index,code,label,value,error,change");
+    for (int b = 0; b < st.nblocks; ++b) {
+        const IterationInfo* it = info_of(st, b);
+        if (!it) continue;
+        for (const FitParam& p : it->params)
+            std::printf("%d,%d,%lld,%s,%.17g,%.17g,%.17g\n", b + 1, p.index, p.code,
+                        csv_field(p.label).c_str(), p.value, p.error, p.change);
+    }
+}
+
+// ",value", or "," alone for a figure the block lacks.
+std::string opt_field(const std::optional<double>& v) {
+    if (!v) return ",";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, ",%.17g", *v);
+    return buf;
+}
+
+void print_iterations(const FitStore& st) {
+    std::puts("iteration,rows,rejected,diverging,marquardt,trust,mw_avg,ir_avg,mw_rms,ir_rms,old_rms_error,"
+              "new_rms_error");
+    static const IterationInfo none;
+    for (int b = 0; b < st.nblocks; ++b) {
+        const IterationInfo* p = info_of(st, b);
+        const IterationInfo& it = p ? *p : none;
+        std::size_t i = static_cast<std::size_t>(b);
+        int rows = i < st.tables.size() ? st.tables[i].rows : 0;
+        std::string figs;
+        for (const std::optional<double>* v : {&it.marquardt, &it.trust, &it.mw_avg, &it.ir_avg, &it.mw_rms,
+                                               &it.ir_rms, &it.old_rms_error, &it.new_rms_error})
+            figs += opt_field(*v);
+        std::printf("%d,%d,%d,%d%s\n", b + 1, rows, it.rejected, it.diverging, figs.c_str());
+    }
+}
+
+void print_correlations(const FitStore& st) {
+    std::puts("i,j,r");
+    for (const FitCorrelation& c : st.correlations) std::printf("%d,%d,%.17g\n", c.i, c.j, c.r);
+}
+
 } // namespace
 
 // Exit status: 0 when the listing was read and printed, 1 when it was refused or cannot be opened
 // (one line on stderr, nothing on stdout), 2 on bad usage.
 int main(int argc, char** argv) {
     int nqn = -1;
-    bool have_nqn = false, summary = false;
+    bool have_nqn = false;
+    Output out = Output::rows;
     const char* path = nullptr;
     for (int a = 1; a < argc; ++a) {
         std::string_view arg = argv[a];
-        if (arg == "--summary") {
-            summary = true;
+        Output chosen = arg == "--summary"        ? Output::summary
+                        : arg == "--params"       ? Output::params
+                        : arg == "--iterations"   ? Output::iterations
+                        : arg == "--correlations" ? Output::correlations
+                                                  : Output::rows;
+        if (chosen != Output::rows) {
+            // One output per run: each is a table of its own.
+            if (out != Output::rows && out != chosen) return usage();
+            out = chosen;
         } else if (arg == "--nqn") {
             if (++a >= argc) return usage();
             std::string_view v = argv[a];
@@ -85,9 +152,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fitlens-table: %s: %s\n", path, r.reason.c_str());
         return 1;
     }
-    if (summary)
-        print_summary(st);
-    else
+    switch (out) {
+    case Output::rows:
         print_csv(st);
+        break;
+    case Output::summary:
+        print_summary(st);
+        break;
+    case Output::params:
+        print_params(st);
+        break;
+    case Output::iterations:
+        print_iterations(st);
+        break;
+    case Output::correlations:
+        print_correlations(st);
+        break;
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

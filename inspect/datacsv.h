@@ -11,11 +11,9 @@ struct FitTable;
 namespace inspect {
 
 // The CSV of what the last redraw drew from `table`: one header row, then one row per line in the
-// order drawn (every line of the table for the residual plots, only the bubbles drawn for the map):
-//   iteration,row,up1..upN,lo1..loN,exp_freq,calc_freq,diff,exp_err,diff_over_err,est_err,wt,used,x,y
-// and, for the map, size (the bubble's diameter as drawn, in axis units) and colour (#rrggbb). x and y
-// are where the line sits on the graph. Rows and iterations count from 1; diff_over_err is empty for a
-// line without uncertainty; used is 0 for a line the fit left out. Doubles in 17 significant digits.
+// order drawn (every line of the table for the residual plots, only the bubbles drawn for the map), with
+// the lines table's columns and values (every digit a double holds), and for the map two more: Size
+// (the bubble's diameter as drawn, in axis units) and Colour (#rrggbb, its outline).
 QString drawnCsv(const DrawnView& drawn, const FitTable& table);
 
 // The command: asks for a ".csv" file and writes drawnCsv of what the graph shows, replacing an

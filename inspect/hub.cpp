@@ -3,6 +3,7 @@
 #include "hub.h"
 
 #include "display.h"
+#include "load_file.h"
 
 namespace inspect {
 
@@ -23,9 +24,12 @@ void Hub::select(int row) {
 void Hub::refresh() {
     const bool listing = drawn.loads != loads_;
     loads_ = drawn.loads;
-    // Row numbers of one listing name the same line in every iteration; a new listing's do not.
+    // Row numbers of one listing name the same line in every iteration, and in the same file read
+    // again after a new fit; another file's rows are other lines.
+    const bool other_file = listing && path_ != fitpath;
+    path_ = fitpath;
     const FitTable* t = table();
-    if (selected_ >= 0 && (listing || !t || selected_ >= t->rows)) {
+    if (selected_ >= 0 && (other_file || !t || selected_ >= t->rows)) {
         selected_ = -1;
         emit selectionChanged(-1);
     }

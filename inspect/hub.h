@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <string>
+
 #include "store.h"
 
 namespace inspect {
@@ -21,8 +23,8 @@ class Hub : public QObject {
     const FitTable* table() const;
 
     // The selected line: a row index of that table, or -1 for none. The same row is the same line in
-    // every iteration of one listing, so the selection stays across redraws and iteration changes
-    // while the row exists, and is cleared by a load.
+    // every iteration of one listing, so the selection stays across redraws, iteration changes and a
+    // new load of the same file while the row exists, and is cleared by a load of another file.
     int selectedRow() const { return selected_; }
 
     // Selects `row` (-1 clears; a row outside the table clears). Emits selectionChanged when it changes.
@@ -40,6 +42,7 @@ class Hub : public QObject {
     int panel_;
     int selected_ = -1;
     unsigned long long loads_ = 0;
+    std::string path_; // the listing the selection belongs to
 };
 
 // The hub made by inspect_attach, or null before.

@@ -34,15 +34,24 @@ namespace {
 
 constexpr int maxSide = 16384; // the BMP export's limit too
 
+// Writes `bytes` through a save file opened unbuffered, so that a write the disk refuses fails with the
+// system's reason, and an existing file is replaced only by the complete new one.
+QString saveWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) return file.errorString();
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
 QString writePng(QCustomPlot& plot, const QString& path, QSize size) {
     const QImage image = plot.toPixmap(size.width(), size.height(), 1.0).toImage();
     if (image.isNull()) return QStringLiteral("the graph could not be rendered at that size");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    QImageWriter writer(&file, "png");
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
     if (!writer.write(image)) return writer.errorString();
-    if (!file.commit()) return file.errorString();
-    return {};
+    return saveWhole(path, encoded.data());
 }
 
 QString writeSvg(QCustomPlot& plot, const QString& path, QSize size) {
@@ -71,10 +80,7 @@ QString writeSvg(QCustomPlot& plot, const QString& path, QSize size) {
                     QStringLiteral("height=\"%1\"").arg(size.height()));
         bytes.replace(head, headEnd - head, tag.toUtf8());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString();
-    return {};
+    return saveWhole(path, bytes);
 }
 
 // QCustomPlot's PDF writer takes a file name, so it writes a temporary file beside the target, which

@@ -34,5 +34,7 @@ void inspect_attach(int panel) {
     the_hub = new Hub(panel, top);
     QObject::connect(the_hub, &QObject::destroyed, [] { the_hub = nullptr; });
     attach_window(*the_hub);
+    attach_graph(*the_hub);
+    attach_lines(*the_hub);
     drawn_hook = on_drawn;
 }

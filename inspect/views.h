@@ -9,4 +9,15 @@ namespace inspect {
 // The window title (the listing's file name) and the status line's note of the path and load time.
 void attach_window(Hub& hub);
 
+// Writes the loaded listing's path and load time into PANEL_STATUS when it says nothing else; for
+// whoever has just run change_axes, which may clear it.
+void note_listing(int panel);
+
+// Hover read-out, click selection, zoom and pan on the graph; the marks of lines left out of the fit
+// and their count below the iteration's read-outs.
+void attach_graph(Hub& hub);
+
+// The lines table, docked below the graph.
+void attach_lines(Hub& hub);
+
 } // namespace inspect

@@ -8,33 +8,53 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace inspect {
+namespace {
+
+QDateTime loaded_at; // when the listing shown was loaded
+
+} // namespace
+
+void note_listing(int panel) {
+    // The status line says why a redraw could not draw everything; only when it has nothing to say
+    // does it name what is loaded.
+    const QString path = QString::fromUtf8(fitpath);
+    char status[RT_PATH_MAX] = "";
+    GetCtrlVal(panel, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    if (status[0] != '\0' || path.isEmpty()) return;
+    const QString note =
+        QStringLiteral("%1 — loaded %2").arg(path, loaded_at.toString("yyyy-MM-dd HH:mm:ss"));
+    SetCtrlVal(panel, PANEL_STATUS, note.toUtf8().constData());
+}
 
 void attach_window(Hub& hub) {
     const int panel = hub.panel();
+    // The lines table docks below the graph: give the window the room for both where the screen has it.
+    if (QWidget* top = host::panelTop(panel)) {
+        const QScreen* screen = top->screen();
+        const QSize room = screen ? screen->availableGeometry().size() - QSize(80, 80) : top->size();
+        top->resize(std::max(top->width(), std::min(room.width(), 1480)),
+                    std::max(top->height(), std::min(room.height(), 940)));
+    }
     // A long path in the status line must not widen the window.
-    if (QWidget* status = host::controlWidget(panel, PANEL_STATUS))
+    if (QWidget* status = host::controlWidget(panel, PANEL_STATUS)) {
         status->setSizePolicy(QSizePolicy::Ignored, status->sizePolicy().verticalPolicy());
-    auto* loadedAt = new QDateTime;
-    QObject::connect(&hub, &QObject::destroyed, [loadedAt] { delete loadedAt; });
-    QObject::connect(&hub, &Hub::refreshed, &hub, [panel, loadedAt](bool listingChanged) {
+        status->setToolTip("Why the last redraw could not draw everything; when there is nothing to say, the "
+                           "listing shown and when it was loaded");
+    }
+    QObject::connect(&hub, &Hub::refreshed, &hub, [panel](bool listingChanged) {
         QWidget* top = host::panelTop(panel);
         if (!top) return;
         const QString path = QString::fromUtf8(fitpath);
-        if (listingChanged) *loadedAt = QDateTime::currentDateTime();
+        if (listingChanged) loaded_at = QDateTime::currentDateTime();
         top->setWindowTitle(path.isEmpty() ? QStringLiteral("fitlens")
                                            : QFileInfo(path).fileName() + QStringLiteral(" — fitlens"));
-        // The status line says why a redraw could not draw everything; only when it has nothing to
-        // say does it name what is loaded.
-        char status[RT_PATH_MAX] = "";
-        GetCtrlVal(panel, PANEL_STATUS, status, static_cast<int>(sizeof status));
-        if (status[0] == '\0' && !path.isEmpty()) {
-            const QString note =
-                QStringLiteral("%1 — loaded %2").arg(path, loadedAt->toString("yyyy-MM-dd HH:mm:ss"));
-            SetCtrlVal(panel, PANEL_STATUS, note.toUtf8().constData());
-        }
+        note_listing(panel);
     });
 }
 

@@ -33,6 +33,14 @@ enum {
     RT_ERR_IO = -11, // a file could not be written; GetRuntimeErrorText() says why
 };
 
+// SetAxisScalingMode's result when a manual range went beyond what the graph can show and the range
+// nearest to it that the graph can show was applied instead.
+enum { RT_RANGE_ADJUSTED = 1 };
+
+// The graph shows coordinates of magnitude up to RT_GRAPH_LIMIT only: autoscale leaves out points
+// beyond it (and values that are not finite), and manual ranges are held within it.
+constexpr double RT_GRAPH_LIMIT = 1e249;
+
 // ---- value types of controls (also the element types of PlotXY) -----------------------------------
 enum {
     VAL_INTEGER = 1,
@@ -182,18 +190,22 @@ int MakeColor(int red, int green, int blue);
 // what x and y point to (VAL_INTEGER or VAL_DOUBLE); the data are copied.
 int PlotXY(int panel, int control, const void* x, const void* y, int numberOfPoints, int xType, int yType,
            int plotStyle, int pointStyle, int lineStyle, int pointFrequency, int color);
-// Hollow (or filled) ellipse inscribed in the rectangle (x1,y1)-(x2,y2), in graph coordinates.
+// Hollow (or filled) ellipse inscribed in the rectangle (x1,y1)-(x2,y2), in graph coordinates. A corner
+// that is not finite or lies beyond RT_GRAPH_LIMIT gives RT_ERR_BAD_VALUE.
 int PlotOval(int panel, int control, double x1, double y1, double x2, double y2, int color, int fillColor);
 // plotHandle -1 removes every plot. Returns 0 on success.
 int DeleteGraphPlot(int panel, int control, int plotHandle, int refresh);
 
 // Axis scaling. With VAL_AUTOSCALE the range arguments are ignored; GetAxisScalingMode returns the
-// range the axis shows now, autoscaled or not.
+// range the axis shows now, autoscaled or not. A manual range is swapped when reversed and widened
+// around a single value; one beyond what the graph can show is brought within RT_GRAPH_LIMIT (result
+// RT_RANGE_ADJUSTED), and one that is not finite gives RT_ERR_BAD_VALUE and keeps the range in force.
 int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max);
 int GetAxisScalingMode(int panel, int control, int axis, int* mode, double* min, double* max);
 
 // Renders the control at width x height pixels (with its label only if includeLabel) and writes an
-// uncompressed 24-bit BMP, replacing an existing file. Negative code on failure; see GetRuntimeErrorText.
+// uncompressed 24-bit BMP, replacing an existing file (in place when its folder allows no new file).
+// Negative code on failure; GetRuntimeErrorText gives the system's reason.
 int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, int width, const char* path);
 
 // The reason for the last failure of LoadPanel or SaveCtrlDisplayToFile (empty when none).

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
 
 namespace rt {
 namespace {
@@ -48,6 +49,52 @@ QCPRange soundRange(double lo, double hi) {
         return {lo - half, hi + half};
     }
     return {lo, hi};
+}
+
+// A coordinate the graph can place: finite and within RT_GRAPH_LIMIT.
+bool showable(double v) {
+    return std::isfinite(v) && std::fabs(v) <= RT_GRAPH_LIMIT;
+}
+
+// The narrowest range the axis takes, well above QCustomPlot's own floor (QCPRange::minRange).
+constexpr double narrowest = 1e-270;
+
+// The range nearest to r (sound, finite) that the axis takes: ends held within RT_GRAPH_LIMIT, a
+// positive lower end that is negligible beside the upper one moved to 0 (and the mirror case), and a
+// range too narrow to divide widened around its centre.
+QCPRange nearestShowable(QCPRange r) {
+    double lo = std::clamp(r.lower, -RT_GRAPH_LIMIT, RT_GRAPH_LIMIT);
+    double hi = std::clamp(r.upper, -RT_GRAPH_LIMIT, RT_GRAPH_LIMIT);
+    if (lo > 0 && std::isinf(hi / lo)) lo = 0;
+    if (hi < 0 && std::isinf(lo / hi)) hi = 0;
+    if (!(hi - lo > narrowest)) {
+        const double centre = lo / 2 + hi / 2;
+        const double half = std::max(std::fabs(centre) * 0.05, narrowest);
+        // Inward at the limit, so the widened range stays within it.
+        const double shift = std::clamp(centre, -RT_GRAPH_LIMIT + half, RT_GRAPH_LIMIT - half) - centre;
+        lo = centre - half + shift;
+        hi = centre + half + shift;
+    }
+    return {lo, hi};
+}
+
+bool withinLimit(const QCPRange& r) {
+    return showable(r.lower) && showable(r.upper);
+}
+
+// What a manual min..max becomes on the axis: 0 when it is shown as sound, RT_RANGE_ADJUSTED when
+// the nearest range the graph can show stands in for it, RT_ERR_BAD_VALUE when there is none.
+int manualRange(double min, double max, QCPRange& out) {
+    if (!std::isfinite(min) || !std::isfinite(max)) return RT_ERR_BAD_VALUE;
+    const QCPRange sound = soundRange(min, max);
+    if (withinLimit(sound) && QCPRange::validRange(sound)) {
+        out = sound;
+        return 0;
+    }
+    const QCPRange nearest = nearestShowable(sound);
+    if (!QCPRange::validRange(nearest)) return RT_ERR_BAD_VALUE;
+    out = nearest;
+    return RT_RANGE_ADJUSTED;
 }
 
 void extend(bool& found, QCPRange& r, const QCPRange& add) {
@@ -201,6 +248,18 @@ void renderForExport(GraphState& g, bool includeLabel, const std::function<void(
     scheduleReplot(g);
 }
 
+// The bubbles of one outline and fill colour: the rectangles of those drawn as ellipses, and one point
+// for each pixel that shows a bubble smaller than a pixel.
+struct OvalBatch {
+    int color, fill;
+    std::vector<QRectF> rects;
+    std::vector<QPointF> dots;
+};
+
+std::uint64_t pairKey(int a, int b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
+}
+
 } // namespace
 
 OvalPlottable::OvalPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
@@ -256,21 +315,61 @@ void OvalPlottable::draw(QCPPainter* painter) {
     if (ovals_.empty()) return;
     applyDefaultAntialiasingHint(painter);
     const QRectF clip = clipRect();
-    int pen = -1, brush = -2;
-    painter->setBrush(Qt::NoBrush);
+    // A new pen costs more than a small ellipse, and neighbouring bubbles mostly differ in colour: gather
+    // the bubbles by outline and fill, then draw each style in one run. Within a style the handle order
+    // stays; only which colour lies on top where bubbles of different colours overlap can change.
+    std::vector<OvalBatch> batches;
+    std::unordered_map<std::uint64_t, std::size_t> batchOf;
+    std::uint64_t lastKey = 0;
+    std::size_t last = 0;
+    // A bubble smaller than a pixel is the device pixel that holds its centre. One opaque pixel drawn
+    // over another hides it, so only the last bubble on each pixel is kept, as drawing all would show.
+    const QTransform toDevice = painter->transform();
+    std::vector<std::pair<QPoint, std::size_t>> pixels; // pixel, batch
+    std::unordered_map<std::uint64_t, std::size_t> pixelAt;
     for (const Oval& o : ovals_) {
+        if (o.color == VAL_TRANSPARENT && o.fill == VAL_TRANSPARENT) continue; // nothing to see
         const QPointF a = coordsToPixels(o.x1, o.y1), b = coordsToPixels(o.x2, o.y2);
         const QRectF r = QRectF(a, b).normalized();
         if (!r.intersects(clip)) continue;
-        if (o.color != pen) {
-            pen = o.color;
-            painter->setPen(o.color == VAL_TRANSPARENT ? QPen(Qt::NoPen) : QPen(rgb(o.color), 1));
+        const std::uint64_t key = pairKey(o.color, o.fill);
+        if (batches.empty() || key != lastKey) {
+            auto [it, added] = batchOf.try_emplace(key, batches.size());
+            if (added) batches.push_back({o.color, o.fill, {}, {}});
+            last = it->second;
+            lastKey = key;
         }
-        if (o.fill != brush) {
-            brush = o.fill;
-            painter->setBrush(o.fill == VAL_TRANSPARENT ? QBrush(Qt::NoBrush) : QBrush(rgb(o.fill)));
+        if (r.width() >= 1 || r.height() >= 1) {
+            batches[last].rects.push_back(r);
+            continue;
         }
-        painter->drawEllipse(r);
+        const QPointF centre = toDevice.map(r.center());
+        const QPoint pixel(static_cast<int>(std::floor(centre.x())),
+                           static_cast<int>(std::floor(centre.y())));
+        auto [it, added] = pixelAt.try_emplace(pairKey(pixel.x(), pixel.y()), pixels.size());
+        if (added)
+            pixels.emplace_back(pixel, last);
+        else
+            pixels[it->second].second = last;
+    }
+    // The raster engine puts a point on the pixel its device position rounds to: aim a quarter of a
+    // pixel into the pixel, through whatever transform (the antialiasing half-pixel shift) is set.
+    const QTransform fromDevice = toDevice.inverted();
+    for (const auto& [pixel, batch] : pixels)
+        batches[batch].dots.push_back(fromDevice.map(QPointF(pixel.x() + 0.25, pixel.y() + 0.25)));
+
+    for (const OvalBatch& batch : batches) {
+        if (batch.rects.empty()) continue;
+        painter->setPen(batch.color == VAL_TRANSPARENT ? QPen(Qt::NoPen) : QPen(rgb(batch.color), 1));
+        painter->setBrush(batch.fill == VAL_TRANSPARENT ? QBrush(Qt::NoBrush) : QBrush(rgb(batch.fill)));
+        for (const QRectF& r : batch.rects) painter->drawEllipse(r);
+    }
+    // After the outlines, so that a line too small to see as a ring still shows.
+    for (const OvalBatch& batch : batches) {
+        if (batch.dots.empty()) continue;
+        // The outline's colour, or the fill's when there is no outline.
+        painter->setPen(QPen(rgb(batch.color == VAL_TRANSPARENT ? batch.fill : batch.color), 1));
+        painter->drawPoints(batch.dots.data(), static_cast<int>(batch.dots.size()));
     }
 }
 
@@ -314,11 +413,13 @@ void autoscaleGraph(GraphState& g) {
     if (found) extend(foundKey, keys, r);
     r = g.ovals->getValueRange(found);
     if (found) extend(foundValue, values, r);
-    // A margin of 3% each side keeps markers at the edges whole.
+    // A margin of 3% each side keeps markers at the edges whole. The extents hold showable points
+    // only, so the range stays within what the axis takes unless it is too narrow to divide.
     auto withMargin = [](QCPRange d) {
-        if (d.size() == 0) return soundRange(d.lower, d.upper);
         const double m = d.size() * 0.03;
-        return QCPRange(d.lower - m, d.upper + m);
+        const QCPRange r = m == 0 ? soundRange(d.lower, d.upper) : QCPRange(d.lower - m, d.upper + m);
+        // Ends within the limit and a margin keep every other condition of a valid range.
+        return r.size() > narrowest ? r : nearestShowable(r);
     };
     if (g.autoscale[0] && foundKey) g.plot->xAxis->setRange(withMargin(keys));
     if (g.autoscale[1] && foundValue) g.plot->yAxis->setRange(withMargin(values));
@@ -436,7 +537,8 @@ int PlotXY(int panel, int control, const void* x, const void* y, int numberOfPoi
         const double k = at(x, xType, i), v = at(y, yType, i);
         if (std::isnan(k)) continue; // a point without a place on the x axis cannot be sorted or drawn
         data.append(QCPGraphData(k, v));
-        if (!std::isfinite(k) || !std::isfinite(v)) continue;
+        // Autoscale over what the axes can show: one infinite or huge value must not hide the rest.
+        if (!showable(k) || !showable(v)) continue;
         extend(rec.found, rec.keys, QCPRange(k, k));
         extend(foundValue, rec.values, QCPRange(v, v));
     }
@@ -472,8 +574,7 @@ int PlotOval(int panel, int control, double x1, double y1, double x2, double y2,
     int error = 0;
     GraphState* g = findGraph(panel, control, error);
     if (!g) return error;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return RT_ERR_BAD_VALUE;
+    if (!showable(x1) || !showable(y1) || !showable(x2) || !showable(y2)) return RT_ERR_BAD_VALUE;
     if (color < 0 || color > VAL_TRANSPARENT || fillColor < 0 || fillColor > VAL_TRANSPARENT)
         return RT_ERR_BAD_VALUE;
     const int handle = takeHandle(*g);
@@ -512,16 +613,19 @@ int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, d
     if (axis != VAL_XAXIS && axis != VAL_LEFT_YAXIS) return RT_ERR_BAD_VALUE;
     if (mode != VAL_MANUAL && mode != VAL_AUTOSCALE) return RT_ERR_BAD_VALUE;
     QCPAxis* a = axis == VAL_XAXIS ? g->plot->xAxis : g->plot->yAxis;
+    int result = 0;
     if (mode == VAL_MANUAL) {
-        if (!std::isfinite(min) || !std::isfinite(max)) return RT_ERR_BAD_VALUE;
+        QCPRange r;
+        result = manualRange(min, max, r);
+        if (result < 0) return result;
         g->autoscale[axis] = false;
-        a->setRange(soundRange(min, max));
+        a->setRange(r);
     } else {
         g->autoscale[axis] = true;
         autoscaleGraph(*g);
     }
     scheduleReplot(*g);
-    return 0;
+    return result;
 }
 
 int GetAxisScalingMode(int panel, int control, int axis, int* mode, double* min, double* max) {
@@ -582,12 +686,25 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
 
     const QString name = QString::fromUtf8(path);
     // Written beside the target and renamed over it at the end, so a write that fails half-way
-    // (a full disk) leaves an existing file as it was.
+    // (a full disk) leaves an existing file as it was. A folder that allows no new file still lets
+    // an existing, writable image be replaced in place.
     QSaveFile file(name);
+    file.setDirectWriteFallback(true);
     const QByteArray bytes = encodeBmp(image);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(QString("cannot write %1: %2").arg(name, file.errorString()).toStdString());
+    const auto fail = [&name](const QString& reason) {
+        setError(QString("cannot write %1: %2").arg(name, reason).toStdString());
         return RT_ERR_IO;
+    };
+    // Unbuffered, so that a write the disk refuses fails here with the system's reason instead of
+    // in a flush whose failure the commit does not report.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(file.errorString());
+    for (qsizetype done = 0; done < bytes.size();) {
+        // A short write says nothing; the next one fails with the reason (a full disk).
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n < 0) return fail(file.errorString());
+        if (n == 0) return fail(QString("only %1 of %2 bytes could be written").arg(done).arg(bytes.size()));
+        done += n;
     }
+    if (!file.commit()) return fail(file.errorString());
     return 0;
 }

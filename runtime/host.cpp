@@ -55,7 +55,9 @@ QMainWindow* viewArea(int panel, int control) {
     if (auto* area = qobject_cast<QMainWindow*>(placeholder->parentWidget())) return area;
     QWidget* parent = placeholder->parentWidget();
     if (!parent || !parent->layout()) return nullptr;
-    auto* area = new QMainWindow(parent, Qt::Widget);
+    auto* area = new QMainWindow(parent);
+    // QMainWindow makes itself a window whatever flags it is given; this one lives inside the panel.
+    area->setWindowFlags(Qt::Widget);
     area->setObjectName(placeholder->objectName() + "_views");
     area->setSizePolicy(placeholder->sizePolicy());
     area->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
@@ -63,6 +65,7 @@ QMainWindow* viewArea(int panel, int control) {
     area->setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
     delete parent->layout()->replaceWidget(placeholder, area);
     area->setCentralWidget(placeholder);
+    if (parent->isVisible()) area->show();
     return area;
 }
 

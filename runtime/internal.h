@@ -168,6 +168,8 @@ template <class Base> class CommitSpin : public Base {
 using CommitSpinBox = CommitSpin<QSpinBox>;
 
 // Double spin box that keeps the exact double set and shows it with about 10 significant digits.
+// A value given to the box from outside (the accessibility interface, as screen readers and automation
+// use it) replaces the exact one, as an edit does; a read-only box refuses it.
 class ExactDoubleSpinBox : public CommitSpin<QDoubleSpinBox> {
   public:
     explicit ExactDoubleSpinBox(QWidget* parent);
@@ -179,6 +181,10 @@ class ExactDoubleSpinBox : public CommitSpin<QDoubleSpinBox> {
     double valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void captureEdit() override { exact = value(); }
+
+  private:
+    void takeValue(double v);
+    double shownForExact = 0.0; // value() as setExact left it: exact rounded to the box's decimals
 };
 
 } // namespace rt

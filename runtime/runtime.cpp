@@ -366,6 +366,7 @@ int LoadPanel(int parent, const char* fileName, int resourceId) {
             auto* spin = static_cast<ExactDoubleSpinBox*>(w);
             // The resource's decimals would round every value set; keep them all.
             const double initial = spin->value();
+            QSignalBlocker block(spin);
             spin->setDecimals(std::numeric_limits<double>::max_exponent10 +
                               std::numeric_limits<double>::digits10);
             spin->setExact(initial);
@@ -612,12 +613,29 @@ const char* GetRuntimeErrorText() {
 
 namespace rt {
 
-ExactDoubleSpinBox::ExactDoubleSpinBox(QWidget* parent) : CommitSpin<QDoubleSpinBox>(parent) {}
+ExactDoubleSpinBox::ExactDoubleSpinBox(QWidget* parent) : CommitSpin<QDoubleSpinBox>(parent) {
+    // The layer's own sets block signals, so a change seen here came from the user or from outside.
+    connect(this, &QDoubleSpinBox::valueChanged, this, &ExactDoubleSpinBox::takeValue);
+}
 
 void ExactDoubleSpinBox::setExact(double v) {
     QSignalBlocker block(this);
     exact = clampTo(v, minimum(), maximum());
     setValue(exact);
+    shownForExact = value();
+}
+
+void ExactDoubleSpinBox::takeValue(double v) {
+    if (isReadOnly()) {
+        // A read-out shows what the program wrote, whoever asks to change it.
+        setExact(exact);
+        return;
+    }
+    // The rounded display of the exact value stands for it; anything else is a new value.
+    if (v == shownForExact) return;
+    exact = v;
+    shownForExact = v;
+    dirty = true;
 }
 
 QString ExactDoubleSpinBox::textFromValue(double value) const {

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one redraw (frequency plot, quantum-number map) including its replot, beside a bare
-// QCustomPlot scatter of the same points replotted, all offscreen.
+// QCustomPlot scatter of the same points replotted, all offscreen; the map's redraw and the scatter of
+// its bubble centres also side by side in one run, their ratio printed beside the target.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "display.h"
@@ -65,31 +70,78 @@ void BM_RedrawCalls(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// A bare QCustomPlot of the panel graph's size: the same points set as one scatter graph and
-// replotted at once. Mode 0 plots (frequency, residual), mode 5 the bubble centres (A, B).
-void BM_BareReplot(benchmark::State& state) {
-    const int mode = static_cast<int>(state.range(0));
-    const int rows = static_cast<int>(state.range(1));
-    const FitTable t = synthetic_table(rows);
-    QVector<double> x(rows), y(rows);
-    for (int i = 0; i < rows; ++i) {
-        x[i] = mode == 0 ? t.mfs[static_cast<std::size_t>(i)] : t.qn_run(0)[i];
-        y[i] = mode == 0 ? t.res[static_cast<std::size_t>(i)] : t.qn_run(1)[i];
-    }
-    const QWidget* graph = seam::controlWidget(panelhandle, PANEL_GRAPH);
+// A bare QCustomPlot of the panel graph's size with the same points as one scatter graph. Mode 0 plots
+// (frequency, residual), mode 5 the bubble centres (A, B).
+struct BareScatter {
     QCustomPlot plot;
-    plot.resize(graph ? graph->size() : QSize(800, 600));
-    plot.show();
-    QCPGraph* g = plot.addGraph();
-    g->setLineStyle(QCPGraph::lsNone);
-    g->setScatterStyle(QCPScatterStyle(mode == 0 ? QCPScatterStyle::ssSquare : QCPScatterStyle::ssCircle,
-                                       QPen(Qt::red), Qt::NoBrush, 5));
-    for (auto _ : state) {
-        g->setData(x, y);
+    QCPGraph* graph = nullptr;
+    QVector<double> x, y;
+
+    BareScatter(int mode, int rows) : x(rows), y(rows) {
+        const FitTable t = synthetic_table(rows);
+        for (int i = 0; i < rows; ++i) {
+            x[i] = mode == 0 ? t.mfs[static_cast<std::size_t>(i)] : t.qn_run(0)[i];
+            y[i] = mode == 0 ? t.res[static_cast<std::size_t>(i)] : t.qn_run(1)[i];
+        }
+        const QWidget* panelGraph = seam::controlWidget(panelhandle, PANEL_GRAPH);
+        plot.resize(panelGraph ? panelGraph->size() : QSize(800, 600));
+        plot.show();
+        graph = plot.addGraph();
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(
+            QCPScatterStyle(mode == 0 ? QCPScatterStyle::ssSquare : QCPScatterStyle::ssCircle, QPen(Qt::red),
+                            Qt::NoBrush, 5));
+    }
+    // The points set again and replotted at once.
+    void replot() {
+        graph->setData(x, y);
         plot.rescaleAxes();
         plot.replot(QCustomPlot::rpImmediateRefresh);
     }
+};
+
+void BM_BareReplot(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(1));
+    BareScatter bare(static_cast<int>(state.range(0)), rows);
+    for (auto _ : state) bare.replot();
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The map's redraw and the bare replot of a scatter of its bubble centres, in turn in every iteration
+// so that a busy machine slows both alike; the best time of each is what counts.
+struct SideBySide {
+    int rows = 0;
+    double scale = 0, map = 0, bare = 0; // seconds
+};
+// By rows and scale; a later run of the same case (the measured one after the estimate) replaces it.
+std::map<std::pair<int, double>, SideBySide> side_by_side;
+
+void BM_MapBesideScatter(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const double bubble_scale = static_cast<double>(state.range(1)) / 10;
+    store_install(make_store(2, rows, {synthetic_table(rows)}));
+    set_display(5, rows);
+    SetCtrlVal(panelhandle, PANEL_SCALE, bubble_scale);
+    BareScatter bare(5, rows);
+    SideBySide best{rows, bubble_scale, 0, 0};
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        bare.replot();
+        const auto t1 = clock::now();
+        Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+        QApplication::processEvents();
+        const auto t2 = clock::now();
+        const double b = std::chrono::duration<double>(t1 - t0).count(),
+                     m = std::chrono::duration<double>(t2 - t1).count();
+        best.bare = best.bare == 0 ? b : std::min(best.bare, b);
+        best.map = best.map == 0 ? m : std::min(best.map, m);
+    }
+    if (seam::ovalCount(panelhandle, PANEL_GRAPH) != rows)
+        state.SkipWithError("the map did not draw every line");
+    state.counters["map_over_scatter"] = best.map / best.bare;
+    side_by_side[{rows, bubble_scale}] = best;
+    SetCtrlVal(panelhandle, PANEL_SCALE, 0.5);
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
@@ -101,6 +153,14 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Redraw)->Apply(sizes);
 BENCHMARK(BM_RedrawCalls)->Apply(sizes);
 BENCHMARK(BM_BareReplot)->Apply(sizes);
+// The benchmark's map (bubble scale 0.5: bubbles of about a pixel), and one of bubbles a few pixels
+// across (scale 5), each beside the scatter of its centres.
+BENCHMARK(BM_MapBesideScatter)
+    ->Args({100000, 5})
+    ->Args({100000, 50})
+    ->ArgNames({"rows", "scale_x10"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 } // namespace
 
@@ -118,6 +178,17 @@ int main(int argc, char** argv) {
     DisplayPanel(panelhandle);
     QApplication::processEvents();
     benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [key, r] : side_by_side) {
+        const double ratio = r.map / r.bare;
+        std::printf(
+            "map of %d bubbles at scale %g: redraw %.1f ms, bare replot of a scatter of their centres "
+            "%.1f ms (best of each): %.2fx",
+            r.rows, r.scale, r.map * 1e3, r.bare * 1e3, ratio);
+        if (r.scale == 0.5)
+            std::printf(" (target <= 4x): %s\n", ratio <= 4 ? "met" : "NOT MET");
+        else
+            std::printf(" (larger rings, for comparison; the target is the benchmark's map)\n");
+    }
     benchmark::Shutdown();
     return 0;
 }

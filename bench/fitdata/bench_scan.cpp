@@ -47,14 +47,16 @@ long fgets_strstr_pass() {
     return hits;
 }
 
-// One full read of the listing into a store; false when it was not read as generated.
+// One full read of the listing into a store, parameters and correlations included; false when it was
+// not read as generated.
 bool scan_pass() {
     std::FILE* f = std::fopen(big_listing.c_str(), "rb");
     FitStore st;
     ScanResult r = scan_stream(f, 3, st);
     std::fclose(f);
     benchmark::DoNotOptimize(st.tables.data());
-    return r.ok && st.nblocks == 10;
+    return r.ok && st.nblocks == 10 && st.iterations.size() == 10 && st.iterations[9].params.size() == 8 &&
+           st.correlations.size() == 56;
 }
 
 void BM_FgetsStrstr(benchmark::State& state) {

@@ -46,10 +46,25 @@ bool gen_listing(std::FILE* out, const GenOptions& o) {
                      o.exclude_every > 0 ? o.rows / o.exclude_every : 0, eol);
         std::fprintf(out, "NORMALIZED DIAGONAL:%s", eol);
         std::fprintf(out, "    1  1.00000E+000    2  7.58985E-001    3  4.55046E-001%s", eol);
+        std::fprintf(out, "MARQUARDT PARAMETER = 0, TRUST EXPANSION = 1.00%s", eol);
+        std::fprintf(out,
+                     "                                NEW PARAMETER (EST. ERROR) -- CHANGE THIS ITERATION%s",
+                     eol);
+        for (int p = 1; p <= o.params; ++p)
+            std::fprintf(out, "%4d%14d%11s%17.4f(%3d)%-4s%13.4f%-4s%s", p, 10000 * p,
+                         p % 2 ? "A-(B+C)/2" : "-DJ", 1000.0 * p + 1.0 / it, 10 + p, p % 3 ? "" : "E-03",
+                         0.5 / it, p % 3 ? "" : "E-03", eol);
         std::fprintf(out, " MICROWAVE AVG =%16.6f MHz, IR AVG =        0.00000%s", 0.001 / it, eol);
         std::fprintf(out, " MICROWAVE RMS =%16.6f MHz, IR RMS =        0.00000%s", 0.1 / it, eol);
         std::fprintf(out, " END OF ITERATION %2d OLD, NEW RMS ERROR=%15.5f %15.5f%s", it, 2.0 / it, 1.0 / it,
                      eol);
     }
+    int triples = 0;
+    for (int i = 1; i <= o.params; ++i)
+        for (int j = 1; j <= o.params; ++j)
+            if (i != j) std::fprintf(out, "%3d%3d%10.6f%s", i, j, 0.5 / (i + j), ++triples % 8 ? "" : eol);
+    if (triples % 8) std::fputs(eol, out);
+    std::fprintf(out, "Made-up asymmetric top for the benchmarks              Thu Jan  1 00:00:00 2026%s",
+                 eol);
     return std::fflush(out) == 0 && !std::ferror(out);
 }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,9 @@ class Redraw : public ::testing::Test {
         for (int id : {PANEL_NOT_SHOWN, PANEL_MW_SHOWN, PANEL_IR_SHOWN, PANEL_NROWS}) seti(id, -9);
         for (int id : {PANEL_MW_RMS, PANEL_IR_RMS, PANEL_ITER_RMS, PANEL_RMS_ERROR}) setd(id, sentinel);
         sets(PANEL_STATUS, "old status");
+        // A commit of the quantum-number count narrows the positions; give them the resource's room.
+        for (int id : {PANEL_QN_A, PANEL_QN_B})
+            ASSERT_EQ(SetCtrlAttribute(panelhandle, id, ATTR_MAX_VALUE, 1000000), 0);
     }
 
     // Installs the store and sets the panel's counts as a load leaves them.
@@ -420,6 +425,282 @@ TEST_F(Map, ZeroUncertaintyIsNeverCounted) {
         expect_stats(0, 0, 0, 0.0, 0.0);
         EXPECT_EQ(oval_count(), 0);
     }
+}
+
+// ---- values the graph cannot show -----------------------------------------------------------------
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// One line beside the six of map_lines whose bubble has no finite circle the graph can show.
+struct UnshowableBubble {
+    const char* name;
+    Line line;
+    int side, normalise;
+    double scale, factor;
+    // Counts with the line held back, and the RMS of what is drawn.
+    int hidden, mw, ir;
+    double mw_rms, ir_rms;
+    friend void PrintTo(const UnshowableBubble& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnshowableBubbles : public Redraw, public ::testing::WithParamInterface<UnshowableBubble> {};
+
+TEST_P(UnshowableBubbles, AreHeldBackOutOfTheCountsAndTheRmsAndTheStatusSaysSo) {
+    const UnshowableBubble& c = GetParam();
+    std::vector<Line> lines = map_lines();
+    lines.push_back(c.line);
+    load_lines(lines);
+    seti(PANEL_PLOTMODE, 5);
+    seti(PANEL_SIDE, c.side);
+    seti(PANEL_NORMALIZE, c.normalise);
+    setd(PANEL_SCALE, c.scale);
+    setd(PANEL_FACTOR, c.factor);
+    redraw();
+    expect_stats(c.hidden, c.mw, c.ir, c.mw_rms, c.ir_rms);
+    EXPECT_EQ(oval_count(), c.mw + c.ir);
+    for (const auto& o : seam::ovals(panelhandle, PANEL_GRAPH)) EXPECT_TRUE(std::isfinite(o.rect.width()));
+    EXPECT_GT(plothandle, 0) << "the last bubble drawn, not a failed one";
+    EXPECT_NE(gets(PANEL_STATUS).find("1 line held back: bubble size infinite"), std::string::npos)
+        << gets(PANEL_STATUS);
+}
+
+// map_lines with side +1 draws 0, 1, 2 and holds 4 and 5 back; with side -1 it draws 5 only, and
+// normalised, every line but 3 (mw 5, 6, 5, 20; ir 2).
+const double mw_below = std::sqrt((0.25 + 0.09) / 2);
+const double mw_normalised = std::sqrt((25.0 + 36.0 + 25.0 + 400.0) / 4);
+INSTANTIATE_TEST_SUITE_P(
+    Map, UnshowableBubbles,
+    ::testing::Values(
+        UnshowableBubble{
+            "infinite_residual_above", {{5, 5}, {5, 5}, 7.0, inf, 0.1}, 1, 0, 1.0, 2.0, 5, 1, 0, 2.0, 0.0},
+        UnshowableBubble{"infinite_residual_below",
+                         {{5, 5}, {5, 5}, 7.0, -inf, 0.1},
+                         0,
+                         0,
+                         1.0,
+                         2.0,
+                         3,
+                         2,
+                         1,
+                         mw_below,
+                         0.4},
+        UnshowableBubble{"residual_not_a_number",
+                         {{5, 5}, {5, 5}, 7.0, not_a_number, 0.1},
+                         1,
+                         0,
+                         1.0,
+                         2.0,
+                         5,
+                         1,
+                         0,
+                         2.0,
+                         0.0},
+        UnshowableBubble{"normalised_overflow",
+                         {{5, 5}, {5, 5}, 7.0, 1e300, 1e-10},
+                         1,
+                         1,
+                         1.0,
+                         2.0,
+                         1,
+                         4,
+                         1,
+                         mw_normalised,
+                         2.0},
+        UnshowableBubble{
+            "factor_overflow", {{5, 5}, {5, 6}, 7.0, 1e300, -0.1}, 1, 0, 1.0, 1e10, 4, 1, 1, 2.0, 2e9},
+        UnshowableBubble{"size_times_scale_overflow",
+                         {{5, 5}, {5, 5}, 7.0, 1e300, 0.1},
+                         1,
+                         0,
+                         1e10,
+                         2.0,
+                         5,
+                         1,
+                         0,
+                         2.0,
+                         0.0},
+        UnshowableBubble{
+            "circle_beyond_the_graph", {{5, 5}, {5, 5}, 7.0, 1e260, 0.1}, 1, 0, 1.0, 2.0, 5, 1, 0, 2.0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Redraw, SizesWhoseSquaresOverflowStillGiveTheirRms) {
+    // Two drawable bubbles of size 1e200: their squares overflow a double, their RMS does not.
+    load_lines({{{3, 7}, {3, 7}, 1.0, 1e200, 0.1},
+                {{4, 5}, {4, 5}, 2.0, -1e200, 0.1},
+                {{6, 2}, {6, 2}, 3.0, 3e200, -0.1}});
+    seti(PANEL_PLOTMODE, 5);
+    seti(PANEL_SIDE, 1);
+    setd(PANEL_FACTOR, 1.0);
+    setd(PANEL_SCALE, 1e-200);
+    redraw();
+    EXPECT_EQ(geti(PANEL_NOT_SHOWN), 0);
+    EXPECT_EQ(geti(PANEL_MW_SHOWN), 2);
+    EXPECT_EQ(geti(PANEL_IR_SHOWN), 1);
+    EXPECT_DOUBLE_EQ(getd(PANEL_MW_RMS), 1e200);
+    EXPECT_DOUBLE_EQ(getd(PANEL_IR_RMS), 3e200);
+    EXPECT_EQ(gets(PANEL_STATUS), "");
+}
+
+struct UnshowablePoint {
+    const char* name;
+    double mfs, res;
+    int modes_noted; // bit m: mode m notes the line (mode 3 and 4 plot no frequency)
+    friend void PrintTo(const UnshowablePoint& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnshowablePoints : public Redraw, public ::testing::WithParamInterface<UnshowablePoint> {};
+
+TEST_P(UnshowablePoints, LeaveAutoscaleToTheOthersAndAreCountedInTheStatus) {
+    const UnshowablePoint& c = GetParam();
+    std::vector<Line> lines = four_lines();
+    lines.push_back({{2, 3}, {2, 3}, c.mfs, c.res, 0.1});
+    load_lines(lines);
+    for (int mode : {0, 3, 4}) {
+        seti(PANEL_PLOTMODE, mode);
+        redraw();
+        ASSERT_EQ(scatter_count(), 1) << "mode " << mode;
+        EXPECT_EQ(geti(PANEL_MW_SHOWN), 5) << "the rows of the table, as specified";
+        // The y axis covers the four finite residuals (-0.2 .. 0.5) closely.
+        const QCPRange y = plot()->yAxis->range();
+        EXPECT_LE(y.lower, -0.2) << "mode " << mode;
+        EXPECT_GE(y.upper, 0.5) << "mode " << mode;
+        EXPECT_LT(y.size(), 1.0) << "mode " << mode;
+        EXPECT_DOUBLE_EQ(getd(PANEL_YMIN), y.lower);
+        const QCPRange x = plot()->xAxis->range();
+        if (mode == 0) {
+            EXPECT_LE(x.lower, 1000.5);
+            EXPECT_GE(x.upper, 1003.75);
+            EXPECT_LT(x.size(), 100.0);
+        } else {
+            EXPECT_LT(x.size(), 20.0);
+        }
+        const std::string status = gets(PANEL_STATUS);
+        if ((c.modes_noted >> mode) & 1)
+            EXPECT_NE(status.find("1 line could not be drawn"), std::string::npos)
+                << "mode " << mode << ": " << status;
+        else
+            EXPECT_EQ(status, "") << "mode " << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plain, UnshowablePoints,
+                         ::testing::Values(UnshowablePoint{"infinite_residual", 1002.5, inf, 0b11001},
+                                           UnshowablePoint{"huge_residual", 1002.5, 1e300, 0b11001},
+                                           UnshowablePoint{"residual_not_a_number", 1002.5, not_a_number,
+                                                           0b11001},
+                                           UnshowablePoint{"huge_frequency", 1e300, 0.1, 0b00001},
+                                           UnshowablePoint{"infinite_frequency", inf, 0.1, 0b00001}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Redraw, ManualRangesBeyondTheGraphShowTheNearestOneAndSaySo) {
+    load_lines(four_lines());
+    seti(PANEL_AUTOSCALE, 0);
+    const struct {
+        double xmin, xmax, ymin, ymax;
+        QCPRange x, y;
+        const char* said; // empty: nothing to say
+    } cases[] = {
+        {-1e300,
+         1e300,
+         -1.0,
+         1.0,
+         {-RT_GRAPH_LIMIT, RT_GRAPH_LIMIT},
+         {-1.0, 1.0},
+         "x range -1e+300 to 1e+300 cannot be shown: showing -1e+249 to 1e+249"},
+        {1000.0,
+         1004.0,
+         0.0,
+         1e300,
+         {1000.0, 1004.0},
+         {0.0, RT_GRAPH_LIMIT},
+         "y range 0 to 1e+300 cannot be shown"},
+        {1e-300,
+         1e10,
+         -1.0,
+         1.0,
+         {0.0, 1e10},
+         {-1.0, 1.0},
+         "x range 1e-300 to 1e+10 cannot be shown: showing 0 to 1e+10"},
+        {1000.0, 1004.0, -1.0, 1.0, {1000.0, 1004.0}, {-1.0, 1.0}, ""},
+    };
+    for (const auto& c : cases) {
+        setd(PANEL_XMIN, c.xmin);
+        setd(PANEL_XMAX, c.xmax);
+        setd(PANEL_YMIN, c.ymin);
+        setd(PANEL_YMAX, c.ymax);
+        // A commit of a range box alone, then a redraw: both say it.
+        change_axes(panelhandle, PANEL_XMIN, EVENT_COMMIT, nullptr, 0, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(plot()->xAxis->range().lower, c.x.lower) << c.xmin;
+            EXPECT_EQ(plot()->xAxis->range().upper, c.x.upper) << c.xmax;
+            EXPECT_EQ(plot()->yAxis->range().lower, c.y.lower) << c.ymin;
+            EXPECT_EQ(plot()->yAxis->range().upper, c.y.upper) << c.ymax;
+            const std::string status = gets(PANEL_STATUS);
+            if (*c.said)
+                EXPECT_NE(status.find(c.said), std::string::npos) << status;
+            else
+                EXPECT_EQ(status, "");
+            EXPECT_EQ(getd(PANEL_XMIN), c.xmin) << "the box keeps what was typed";
+            EXPECT_EQ(xmin, c.xmin);
+            redraw();
+        }
+    }
+}
+
+TEST_F(Redraw, ARangeNoteStandsBesideWhatTheRedrawSays) {
+    load_lines(four_lines());
+    seti(PANEL_PLOTMODE, 3);
+    seti(PANEL_QN_A, 7);
+    redraw();
+    ASSERT_NE(gets(PANEL_STATUS).find("Position A is 7"), std::string::npos);
+    seti(PANEL_AUTOSCALE, 0);
+    setd(PANEL_YMIN, 0.0);
+    setd(PANEL_YMAX, 1e300);
+    change_axes(panelhandle, PANEL_YMAX, EVENT_COMMIT, nullptr, 0, 0);
+    const std::string status = gets(PANEL_STATUS);
+    EXPECT_NE(status.find("Position A is 7"), std::string::npos) << status;
+    EXPECT_NE(status.find("y range 0 to 1e+300 cannot be shown"), std::string::npos) << status;
+    // A range the graph can show takes the note away and leaves the redraw's reason.
+    setd(PANEL_YMAX, 1.0);
+    change_axes(panelhandle, PANEL_YMAX, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(gets(PANEL_STATUS).find("range"), std::string::npos) << gets(PANEL_STATUS);
+    EXPECT_NE(gets(PANEL_STATUS).find("Position A is 7"), std::string::npos);
+}
+
+TEST_F(Redraw, UnknownModeCountsTheRowsOfTheTableNotTheHeader) {
+    load(make_store(2, 6, {make_table(2, four_lines())})); // the header promised 6, the table holds 4
+    for (int mode : {1, 2, 6}) {
+        seti(PANEL_PLOTMODE, mode);
+        redraw();
+        EXPECT_EQ(geti(PANEL_MW_SHOWN), 4) << "mode " << mode;
+    }
+}
+
+TEST_F(Redraw, ACommitOfTheQuantumNumberCountHoldsThePositions) {
+    load_lines(four_lines());
+    seti(PANEL_QN_A, 5);
+    seti(PANEL_QN_B, 9);
+    seti(PANEL_PLOTMODE, 5);
+    // Another control's commit leaves the positions' range alone.
+    redraw();
+    EXPECT_EQ(geti(PANEL_QN_B), 9);
+    const struct { int nqn, max; } cases[] = {{2, 1}, {1, 0}, {0, 0}, {3, 2}};
+    for (const auto& c : cases) {
+        seti(PANEL_NQN, c.nqn);
+        Change_X(panelhandle, PANEL_NQN, EVENT_COMMIT, nullptr, 0, 0);
+        for (int id : {PANEL_QN_A, PANEL_QN_B}) {
+            int max = -1;
+            ASSERT_EQ(GetCtrlAttribute(panelhandle, id, ATTR_MAX_VALUE, &max), 0);
+            EXPECT_EQ(max, c.max) << "dqn " << c.nqn;
+            EXPECT_LE(geti(id), c.max);
+        }
+    }
+    // Back to the count of the load: the map draws at once with the positions held.
+    seti(PANEL_NQN, 2);
+    Change_X(panelhandle, PANEL_NQN, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(gets(PANEL_STATUS), "");
+    EXPECT_GT(oval_count(), 0);
 }
 
 // ---- what the store cannot serve -----------------------------------------------------------------

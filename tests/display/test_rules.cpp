@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "rules.h"
 
@@ -178,6 +181,51 @@ TEST(JudgeLine, FiltersClassSizeThresholdInOrder) {
     s.normalise = 1;
     EXPECT_EQ(judge_line(0, 0, 0.5, 0.1, s).fate, LineFate::drawn); // 5 > 1
     EXPECT_DOUBLE_EQ(judge_line(0, 0, 0.5, 0.1, s).size, 5.0);
+}
+
+TEST(Rules, RmsOfSizesWhoseSquaresOverflow) {
+    const struct {
+        std::vector<double> sizes;
+        double rms;
+    } cases[] = {
+        {{0.5, -0.3}, std::sqrt((0.25 + 0.09) / 2)}, // the plain sum, as always
+        {{1e200, -1e200}, 1e200},
+        {{3e250, 4e250}, std::sqrt(12.5) * 1e250},
+        {{1.5e308, 1.5e308, 1.5e308}, 1.5e308},
+        {{1e200, 0.5}, 1e200 / std::sqrt(2.0)}, // the small one only counts in the count
+        {{}, 0.0},
+    };
+    for (const auto& c : cases) {
+        double plain = 0;
+        LargeSquares large;
+        for (double v : c.sizes) {
+            plain += v * v;
+            large.add(v);
+        }
+        const int n = static_cast<int>(c.sizes.size());
+        EXPECT_DOUBLE_EQ(rms_of(plain, large, n), c.rms) << n << " sizes from " << (n ? c.sizes[0] : 0);
+        if (std::isfinite(plain)) {
+            EXPECT_EQ(rms_of(plain, large, n), rms_of(plain, n)) << "bit for bit";
+        }
+    }
+}
+
+TEST(Rules, WhatTheGraphCanPlace) {
+    const double limit = 1e249;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {0.0, -1.0, 1e249, -1e249, 5e-324}) EXPECT_TRUE(value_showable(v, limit)) << v;
+    for (double v : {1.0001e249, -1e300, inf, -inf, std::nan("")})
+        EXPECT_FALSE(value_showable(v, limit)) << v;
+    EXPECT_TRUE(rect_showable(bubble_rect(3, 7, 0.5), limit));
+    EXPECT_FALSE(rect_showable(bubble_rect(3, 7, inf), limit));
+    EXPECT_FALSE(rect_showable(bubble_rect(3, 7, 3e249), limit));
+    EXPECT_FALSE(rect_showable(bubble_rect(3, 7, std::nan("")), limit));
+
+    const double x[] = {1, inf, 3, 4, 5};
+    const double y[] = {0.1, 0.2, std::nan(""), -1e300, 0.5};
+    EXPECT_EQ(unshowable_points(x, y, 5, limit), 3);
+    EXPECT_EQ(unshowable_points(nullptr, y, 5, limit), 2);
+    EXPECT_EQ(unshowable_points(x, y, 1, limit), 0);
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // The real window driven as a user drives it: load a listing, switch plot modes and iterations.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <qcustomplot.h>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "app.h"
@@ -139,6 +142,202 @@ TEST(Window, LoadSwitchModesAndIterations) {
     GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
     EXPECT_STREQ(status, "");
     EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 6);
+}
+
+// ---- what the user meets beyond good input --------------------------------------------------------
+
+std::string status_line() {
+    char text[1024] = "";
+    EXPECT_EQ(GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text)), 0);
+    return text;
+}
+
+void load_fixture(const char* name) {
+    seam::reset();
+    seam::captureMessages(true);
+    seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, std::string(FIXTURE_DIR) + "/" + name);
+    QTest::mouseClick(widget<QPushButton>(PANEL_LOAD), Qt::LeftButton);
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+}
+
+// Types text into a field and commits it with Enter, as a user does.
+void type_into(int id, const char* text) {
+    auto* field = widget<QAbstractSpinBox>(id);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Picks an item of a ring with the keyboard.
+void pick(int id, Qt::Key key) {
+    auto* ring = widget<QComboBox>(id);
+    ring->setFocus();
+    QTest::keyClick(ring, key);
+}
+
+void set_autoscale(bool on) {
+    auto* box = widget<QCheckBox>(PANEL_AUTOSCALE);
+    if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_EQ(autoscale != 0, on);
+}
+
+// Loads a fixture read with `nqn` quantum numbers per state and shows its first iteration.
+void open_listing(const char* name, const char* nqn) {
+    type_into(PANEL_NQN, nqn);
+    load_fixture(name);
+    type_into(PANEL_ITERATION, "1");
+}
+
+TEST(Window, AnInfiniteResidualIsLeftOutOfTheGraphAndSaidSo) {
+    open_listing("unshowable.fit", "3");
+    set_autoscale(true);
+    pick(PANEL_PLOTMODE, Qt::Key_Home);
+    ASSERT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), 1);
+    // The axes autoscale over the three finite residuals, -0.042 .. 0.0125.
+    EXPECT_LT(axis(VAL_LEFT_YAXIS).lower, -0.042);
+    EXPECT_GT(axis(VAL_LEFT_YAXIS).upper, 0.0125);
+    EXPECT_LT(axis(VAL_LEFT_YAXIS).size(), 0.1);
+    // The line without a residual to place has no place on the x axis either.
+    EXPECT_LT(axis(VAL_XAXIS).lower, 21981.465);
+    EXPECT_GT(axis(VAL_XAXIS).upper, 31850.402);
+    EXPECT_LT(axis(VAL_XAXIS).upper, 35127.321);
+    expect_ranges_written_back();
+    EXPECT_NE(status_line().find("1 line could not be drawn"), std::string::npos) << status_line();
+
+    // The map drawing every size above 0: the infinite one is held back, out of the RMS.
+    pick(PANEL_PLOTMODE, Qt::Key_End);
+    pick(PANEL_SIDE, Qt::Key_End);
+    type_into(PANEL_THRESHOLD, "0");
+    EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 3);
+    EXPECT_EQ(geti(PANEL_MW_SHOWN), 3);
+    EXPECT_EQ(geti(PANEL_NOT_SHOWN), 1);
+    EXPECT_NEAR(getd(PANEL_MW_RMS), std::sqrt((0.0125 * 0.0125 + 0.008 * 0.008 + 0.042 * 0.042) / 3), 1e-12);
+    EXPECT_NE(status_line().find("1 line held back"), std::string::npos) << status_line();
+    pick(PANEL_SIDE, Qt::Key_Home);
+}
+
+TEST(Window, RangesTypedBeyondTheGraphShowTheNearestItCanAndSaySo) {
+    open_listing("two_iterations.fit", "3");
+    pick(PANEL_PLOTMODE, Qt::Key_Home);
+    set_autoscale(false);
+    type_into(PANEL_XMIN, "-1e300");
+    type_into(PANEL_XMAX, "1e300");
+    EXPECT_EQ(getd(PANEL_XMIN), -1e300) << "the box keeps what was typed";
+    EXPECT_EQ(axis(VAL_XAXIS).lower, -RT_GRAPH_LIMIT);
+    EXPECT_EQ(axis(VAL_XAXIS).upper, RT_GRAPH_LIMIT);
+    EXPECT_NE(status_line().find("x range -1e+300 to 1e+300 cannot be shown: showing -1e+249 to 1e+249"),
+              std::string::npos)
+        << status_line();
+    // A redraw keeps saying it; a range the graph can show ends it.
+    auto* iteration = widget<QSpinBox>(PANEL_ITERATION);
+    iteration->setFocus();
+    QTest::keyClick(iteration, Qt::Key_Up);
+    EXPECT_NE(status_line().find("x range"), std::string::npos) << status_line();
+    type_into(PANEL_XMIN, "1000");
+    type_into(PANEL_XMAX, "40000");
+    EXPECT_EQ(axis(VAL_XAXIS).lower, 1000.0);
+    EXPECT_EQ(status_line(), "");
+    set_autoscale(true);
+}
+
+// A value set in a double field through the accessibility interface, as a screen reader or automation
+// sets it, is the one the redraw uses at the commit that follows.
+TEST(Window, ValuesSetThroughAccessibilityAreTheOnesDrawn) {
+    open_listing("two_iterations.fit", "3");
+    set_autoscale(true);
+    pick(PANEL_PLOTMODE, Qt::Key_End);
+    type_into(PANEL_THRESHOLD, "1e9");
+    type_into(PANEL_SCALE, "1");
+    type_into(PANEL_FACTOR, "1");
+    ASSERT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 6);
+    const auto set_and_commit = [](int id, double value) {
+        auto* field = widget<QAbstractSpinBox>(id);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->valueInterface(), nullptr);
+        access->valueInterface()->setCurrentValue(value);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    // Iteration 1's first line: microwave, residual 0.0125; its fifth: infrared, residual 0.0004.
+    set_and_commit(PANEL_SCALE, 4.0);
+    auto ov = seam::ovals(panelhandle, PANEL_GRAPH);
+    ASSERT_EQ(ov.size(), 6u);
+    EXPECT_NEAR(ov[0].rect.width(), 4 * 0.0125, 1e-12);
+    set_and_commit(PANEL_FACTOR, 10.0);
+    ov = seam::ovals(panelhandle, PANEL_GRAPH);
+    ASSERT_EQ(ov.size(), 6u);
+    EXPECT_NEAR(ov[4].rect.width(), 4 * 10 * 0.0004, 1e-12);
+    EXPECT_NEAR(getd(PANEL_IR_RMS), 10 * std::sqrt((0.0004 * 0.0004 + 0.0011 * 0.0011) / 2), 1e-12);
+    set_and_commit(PANEL_THRESHOLD, 0.01); // holds back 0.0125, 0.031, 0.042 and 0.011
+    EXPECT_EQ(geti(PANEL_NOT_SHOWN), 4);
+    EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 2);
+    set_autoscale(false);
+    set_and_commit(PANEL_YMAX, 7.5);
+    EXPECT_EQ(axis(VAL_LEFT_YAXIS).upper, 7.5);
+    EXPECT_EQ(ymax, 7.5);
+    set_autoscale(true);
+
+    // A read-out shows what the program wrote, whoever tries to set it.
+    auto* readout = widget<QAbstractSpinBox>(PANEL_IR_RMS);
+    const double shown = getd(PANEL_IR_RMS);
+    QAccessible::queryAccessibleInterface(readout)->valueInterface()->setCurrentValue(123.0);
+    EXPECT_EQ(getd(PANEL_IR_RMS), shown);
+    EXPECT_NE(readout->text().toStdString(), "123");
+}
+
+TEST(Window, ALinearMoleculeOpensWithThePositionsItHas) {
+    open_listing("linear.fit", "1");
+    EXPECT_EQ(geti(PANEL_NQN), 1);
+    for (int id : {PANEL_QN_A, PANEL_QN_B}) {
+        EXPECT_EQ(widget<QSpinBox>(id)->maximum(), 0) << "control " << id;
+        EXPECT_EQ(geti(id), 0) << "control " << id;
+    }
+    pick(PANEL_PLOTMODE, Qt::Key_End);
+    type_into(PANEL_THRESHOLD, "1e9");
+    EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 4);
+    EXPECT_EQ(status_line(), "");
+    // Stepping up past the last position does nothing.
+    auto* b = widget<QSpinBox>(PANEL_QN_B);
+    b->setFocus();
+    QTest::keyClick(b, Qt::Key_Up);
+    EXPECT_EQ(geti(PANEL_QN_B), 0);
+
+    // A new count of quantum numbers per state gives the positions its room at once.
+    auto* nqn = widget<QSpinBox>(PANEL_NQN);
+    nqn->setFocus();
+    QTest::keyClick(nqn, Qt::Key_Up);
+    EXPECT_EQ(widget<QSpinBox>(PANEL_QN_B)->maximum(), 1);
+    EXPECT_NE(status_line().find("load it again"), std::string::npos) << status_line();
+    type_into(PANEL_NQN, "3");
+}
+
+// Every control tells a screen reader, and every label a reader, which figure it holds.
+TEST(Window, EveryControlHasANameOfItsOwn) {
+    std::map<std::string, int> names;
+    std::map<std::string, int> labels;
+    const QList<QLabel*> all_labels = seam::panelWidget(panelhandle)->findChildren<QLabel*>();
+    for (int id = 1; id <= 60; ++id) {
+        QWidget* w = seam::controlWidget(panelhandle, id);
+        if (w == nullptr) continue;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(access, nullptr) << "control " << id;
+        const std::string name = access->text(QAccessible::Name).toStdString();
+        EXPECT_FALSE(name.empty()) << "control " << id;
+        const auto [at, fresh] = names.emplace(name, id);
+        EXPECT_TRUE(fresh) << "controls " << at->second << " and " << id << " are both \"" << name << "\"";
+        for (const QLabel* l : all_labels)
+            if (l->buddy() == w) {
+                const auto [lat, lfresh] = labels.emplace(l->text().toStdString(), id);
+                EXPECT_TRUE(lfresh) << "controls " << lat->second << " and " << id << " are both labelled \""
+                                    << l->text().toStdString() << "\"";
+            }
+    }
+    EXPECT_EQ(names.at("Microwave RMS of the fit"), PANEL_ITER_RMS);
+    EXPECT_EQ(names.at("RMS error of the fit"), PANEL_RMS_ERROR);
+    EXPECT_EQ(names.at("RMS of drawn microwave sizes"), PANEL_MW_RMS);
+    EXPECT_EQ(names.at("RMS of drawn infrared sizes"), PANEL_IR_RMS);
 }
 
 } // namespace

@@ -668,7 +668,10 @@ TEST(Scan, MemoryFollowsRowsRead) {
     EXPECT_EQ(st.tables[0].rows, 1000);
     EXPECT_LE(st.tables[0].mfs.capacity(), 1000u);
     EXPECT_LE(st.tables[0].QN.capacity(), 6000u);
-    EXPECT_EQ(store_bytes(st), 1000u * (6 * sizeof(int) + 4 * sizeof(double) + 1) + 2 * sizeof(double));
+    // The rows, the RMS pair, and the one block's own figures (no parameters).
+    EXPECT_EQ(st.iterations.size(), 1u);
+    EXPECT_EQ(store_bytes(st), 1000u * (6 * sizeof(int) + 4 * sizeof(double) + 1) + 2 * sizeof(double) +
+                                   sizeof(IterationInfo));
 }
 
 TEST(Store, InstallReplacesAndReleaseFrees) {

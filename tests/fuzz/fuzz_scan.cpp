@@ -39,5 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               t.cfs.size() == n && t.res.size() == n && t.unc.size() == n && t.longrow.size() == n);
         check(t.nlong + t.nshort == t.rows);
     }
+    check(st.iterations.size() == st.rms.size() || st.iterations.size() == st.rms.size() + 1);
+    for (const IterationInfo& it : st.iterations) {
+        check(it.rejected >= 0 && it.diverging >= 0 && it.params.size() == it.params.capacity());
+        for (const FitParam& p : it.params) check(!(p.error < 0) && !p.written.empty());
+    }
     return 0;
 }

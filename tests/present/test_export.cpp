@@ -8,11 +8,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "bmp_reader.h"
@@ -211,6 +221,103 @@ TEST_F(ExportTest, BeforeAnyLoadTheEmptyGraphIsWritten) {
                                        return p != 0xFFFFFF && r == g && g == b;
                                    }),
               total); // only greys: no plot colour anywhere
+}
+
+// While alive, no write of this process makes a file larger than `bytes`; such a write fails with
+// EFBIG, as one on a full disk fails with ENOSPC.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    bool active() const { return active_; }
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ExportTest, AWriteTheDiskRefusesGivesTheSystemsReasonAndKeepsTheOldFile) {
+    const fs::path path = dir / "kept.bmp";
+    std::ofstream(path) << "the image of an earlier export";
+    {
+        const FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.active());
+        export_to(path, VAL_EXISTING_FILE_SELECTED);
+    }
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages().front().text;
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unknown error"), std::string::npos) << text;
+    EXPECT_NE(text.find(path.string()), std::string::npos) << text;
+    EXPECT_EQ(contents(path), "the image of an earlier export");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary left";
+}
+
+// While alive, this thread does without the capability that lets root write in any folder, so that
+// folder permissions hold for it as for everyone else. Nothing to do for other users.
+class FolderPermissionsHold {
+  public:
+    FolderPermissionsHold() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0; // this thread
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2];
+        std::memcpy(lowered, saved_, sizeof lowered);
+        lowered[CAP_DAC_OVERRIDE / 32].effective &= ~(1u << (CAP_DAC_OVERRIDE % 32));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~FolderPermissionsHold() {
+        if (lowered_) syscall(SYS_capset, &header_, saved_);
+    }
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
+TEST_F(ExportTest, AnImageInAFolderThatAllowsNoNewFileIsReplacedInPlace) {
+    const fs::path locked = dir / "locked";
+    fs::create_directory(locked);
+    const fs::path path = locked / "graph.bmp";
+    std::ofstream(path) << "the image of an earlier export";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        const FolderPermissionsHold hold;
+        const int probe = ::open((locked / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            fs::permissions(locked, fs::perms::owner_all);
+            GTEST_SKIP() << "this machine lets " << locked << " take new files whatever its permissions";
+        }
+        ASSERT_EQ(errno, EACCES);
+        export_to(path, VAL_EXISTING_FILE_SELECTED);
+        // A new file there cannot be made, and says why.
+        export_to(locked / "new.bmp", VAL_NEW_FILE_SELECTED);
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages().front().text;
+    EXPECT_NE(text.find((locked / "new.bmp").string()), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(EACCES)), std::string::npos) << text;
+    expect_standard_bmp(readBmp(path.string()));
+    EXPECT_FALSE(fs::exists(locked / "new.bmp"));
 }
 
 struct FailCase {

@@ -4,7 +4,12 @@
 
 #include <QImage>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -81,6 +86,32 @@ TEST_F(Export, ReplacesAnExistingFile) {
     const std::string path = writeTemp("old.bmp", std::string(2'000'000, 'x'));
     ASSERT_EQ(SaveCtrlDisplayToFile(panel, ids::Graph, 0, 10, 10, path.c_str()), 0);
     EXPECT_EQ(readAll(path).size(), 54u + 32u * 10u);
+}
+
+// A write the file system refuses, small or large, is a failure with the system's reason, and the
+// file that was there stays as it was. A file-size limit stands in for a full disk.
+TEST_F(Export, AWriteThatFailsIsReportedWithTheSystemsReason) {
+    const struct {
+        int width, height;
+        rlim_t limit;
+    } cases[] = {{10, 10, 100}, {190, 120, 4096}, {190, 120, 0}};
+    for (const auto& c : cases) {
+        const std::string path = writeTemp("limited.bmp", "older");
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit lowered = saved;
+        lowered.rlim_cur = c.limit;
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        const int result = SaveCtrlDisplayToFile(panel, ids::Graph, 0, c.height, c.width, path.c_str());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(result, RT_ERR_IO) << c.width << " x " << c.height << " under " << c.limit << " bytes";
+        const std::string reason = GetRuntimeErrorText();
+        EXPECT_NE(reason.find(std::strerror(EFBIG)), std::string::npos) << reason;
+        const std::vector<unsigned char> kept = readAll(path);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "older");
+    }
 }
 
 TEST_F(Export, UnwritablePathGivesIoErrorAndReason) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <vector>
@@ -163,6 +165,99 @@ TEST_F(Graph, ManualRangesAreSound) {
     EXPECT_EQ(lo2, lo);
     EXPECT_EQ(hi2, hi);
     EXPECT_EQ(SetAxisScalingMode(panel, ids::Graph, 2, VAL_MANUAL, 0, 1), RT_ERR_BAD_VALUE);
+}
+
+TEST_F(Graph, ManualRangesBeyondWhatTheGraphShowsBecomeTheNearestItCan) {
+    const double L = RT_GRAPH_LIMIT;
+    const struct {
+        double min, max;
+        int result;
+        double lo, hi;
+    } cases[] = {
+        {-1e300, 1e300, RT_RANGE_ADJUSTED, -L, L},
+        {0, 1e300, RT_RANGE_ADJUSTED, 0, L},
+        {-1e300, -2e299, RT_RANGE_ADJUSTED, -L, -L * 0.9}, // both ends beyond: just inside the limit
+        {1e-300, 1e10, RT_RANGE_ADJUSTED, 0, 1e10},        // ends too far apart for the axis
+        {-L, L, 0, -L, L},
+        {2, 3, 0, 2, 3},
+    };
+    for (int axis : {VAL_XAXIS, VAL_LEFT_YAXIS})
+        for (const auto& c : cases) {
+            ASSERT_EQ(SetAxisScalingMode(panel, ids::Graph, axis, VAL_MANUAL, 7, 8), 0);
+            EXPECT_EQ(SetAxisScalingMode(panel, ids::Graph, axis, VAL_MANUAL, c.min, c.max), c.result)
+                << c.min << ".." << c.max;
+            double lo = 0, hi = 0;
+            int mode = -1;
+            range(axis, lo, hi, &mode);
+            EXPECT_EQ(mode, VAL_MANUAL);
+            EXPECT_DOUBLE_EQ(std::min(lo, hi), std::min(c.lo, c.hi)) << c.min << ".." << c.max;
+            EXPECT_DOUBLE_EQ(std::max(lo, hi), std::max(c.lo, c.hi)) << c.min << ".." << c.max;
+            EXPECT_TRUE(QCPRange::validRange(lo, hi));
+        }
+    // Too narrow to divide: widened around it, and still holding it.
+    ASSERT_EQ(SetAxisScalingMode(panel, ids::Graph, VAL_XAXIS, VAL_MANUAL, 1e-300, 2e-300),
+              RT_RANGE_ADJUSTED);
+    double lo = 0, hi = 0;
+    range(VAL_XAXIS, lo, hi);
+    EXPECT_TRUE(QCPRange::validRange(lo, hi));
+    EXPECT_LT(lo, 1e-300);
+    EXPECT_GT(hi, 2e-300);
+    // Not finite: refused, and the range in force stays.
+    ASSERT_EQ(SetAxisScalingMode(panel, ids::Graph, VAL_XAXIS, VAL_MANUAL, 7, 8), 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(SetAxisScalingMode(panel, ids::Graph, VAL_XAXIS, VAL_MANUAL, -inf, 8), RT_ERR_BAD_VALUE);
+    range(VAL_XAXIS, lo, hi);
+    EXPECT_EQ(lo, 7);
+    EXPECT_EQ(hi, 8);
+}
+
+TEST_F(Graph, AutoscaleLeavesOutWhatTheAxesCannotShow) {
+    ASSERT_EQ(SetAxisScalingMode(panel, ids::Graph, VAL_XAXIS, VAL_AUTOSCALE, 0, 0), 0);
+    ASSERT_EQ(SetAxisScalingMode(panel, ids::Graph, VAL_LEFT_YAXIS, VAL_AUTOSCALE, 0, 0), 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double unshowable[] = {inf, -inf, std::nan(""), 1e300, -2e249};
+    for (double bad : unshowable) {
+        ASSERT_EQ(DeleteGraphPlot(panel, ids::Graph, -1, 1), 0);
+        const double x[] = {10, 20, 30, 40};
+        const double y[] = {-1, 2, bad, 1};
+        const double xs[] = {10, bad, 30, 40};
+        ASSERT_GT(PlotXY(panel, ids::Graph, x, y, 4, VAL_DOUBLE, VAL_DOUBLE, VAL_SCATTER, 0, 0, 1, 0), 0);
+        double lo = 0, hi = 0;
+        range(VAL_LEFT_YAXIS, lo, hi);
+        EXPECT_LT(lo, -1) << bad;
+        EXPECT_GT(hi, 2) << bad;
+        EXPECT_LT(hi - lo, 4) << bad;
+        ASSERT_GT(PlotXY(panel, ids::Graph, xs, y, 4, VAL_DOUBLE, VAL_DOUBLE, VAL_SCATTER, 0, 0, 1, 0), 0);
+        range(VAL_XAXIS, lo, hi);
+        EXPECT_LT(lo, 10) << bad;
+        EXPECT_GT(hi, 40) << bad;
+        EXPECT_LT(hi - lo, 40) << bad;
+    }
+    // Points at the limit itself still fit, margin included.
+    ASSERT_EQ(DeleteGraphPlot(panel, ids::Graph, -1, 1), 0);
+    const double edge[] = {-RT_GRAPH_LIMIT, RT_GRAPH_LIMIT};
+    ASSERT_GT(PlotXY(panel, ids::Graph, edge, edge, 2, VAL_DOUBLE, VAL_DOUBLE, VAL_SCATTER, 0, 0, 1, 0), 0);
+    double lo = 0, hi = 0;
+    range(VAL_LEFT_YAXIS, lo, hi);
+    EXPECT_LT(lo, -RT_GRAPH_LIMIT);
+    EXPECT_GT(hi, RT_GRAPH_LIMIT);
+    // As do values too close together for the axis to divide.
+    ASSERT_EQ(DeleteGraphPlot(panel, ids::Graph, -1, 1), 0);
+    const double tiny[] = {1e-300, 2e-300};
+    ASSERT_GT(PlotXY(panel, ids::Graph, tiny, tiny, 2, VAL_DOUBLE, VAL_DOUBLE, VAL_SCATTER, 0, 0, 1, 0), 0);
+    range(VAL_LEFT_YAXIS, lo, hi);
+    EXPECT_LT(lo, 1e-300);
+    EXPECT_GT(hi, 2e-300);
+}
+
+TEST_F(Graph, OvalsBeyondWhatTheGraphShowsAreRefused) {
+    const double L = RT_GRAPH_LIMIT;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double corner : {inf, -inf, 2 * L, -1e300})
+        EXPECT_EQ(PlotOval(panel, ids::Graph, 0, 0, corner, 1, 0, VAL_TRANSPARENT), RT_ERR_BAD_VALUE)
+            << corner;
+    EXPECT_EQ(seam::ovalCount(panel, ids::Graph), 0);
+    EXPECT_GT(PlotOval(panel, ids::Graph, -L, -L, L, L, 0, VAL_TRANSPARENT), 0);
 }
 
 TEST_F(Graph, ManyOvalsCostOneReplot) {

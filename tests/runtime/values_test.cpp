@@ -3,6 +3,7 @@
 #include "common.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -53,6 +54,64 @@ TEST_F(Values, UserEditReplacesStoredValue) {
     double back = 0;
     ASSERT_EQ(GetCtrlVal(panel, ids::Threshold, &back), 0);
     EXPECT_EQ(back, 2.75e-3);
+}
+
+// A value set through the accessibility interface, as screen readers and automation set it, is the
+// value the commit that follows hands to the program.
+TEST_F(Values, AValueSetThroughAccessibilityIsTheOneCommitted) {
+    const struct {
+        int control;
+        double value, expected;
+        const char* shown;
+    } cases[] = {
+        {ids::Threshold, 2.5, 2.5, "2.5"}, {ids::Threshold, -1e-7, -1e-7, "-1e-07"},
+        {ids::Factor, 3.25, 3.25, "3.25"}, {ids::Factor, 12.0, 10.0, "10"}, // held to the range, as typing is
+        {ids::Iteration, 4, 4, "4"},
+    };
+    for (const auto& c : cases) {
+        recorded().clear();
+        auto* spin = static_cast<QAbstractSpinBox*>(widget(c.control));
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(spin);
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->valueInterface(), nullptr);
+        access->valueInterface()->setCurrentValue(c.value);
+        EXPECT_EQ(spin->text().toStdString(), c.shown);
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_Return);
+        double back = -99;
+        if (c.control == ids::Iteration) {
+            int i = -99;
+            ASSERT_EQ(GetCtrlVal(panel, c.control, &i), 0);
+            back = i;
+        } else {
+            ASSERT_EQ(GetCtrlVal(panel, c.control, &back), 0);
+        }
+        EXPECT_EQ(back, c.expected) << "control " << c.control << " set to " << c.value;
+        EXPECT_EQ(spin->text().toStdString(), c.shown);
+        if (c.control != ids::Factor) { // the factor of the test panel commits nothing
+            ASSERT_EQ(recorded().size(), 1u) << "control " << c.control;
+            EXPECT_EQ(recorded()[0].control, c.control);
+        }
+    }
+}
+
+TEST_F(Values, AValueSetThroughAccessibilityCommitsWhenTheFieldIsLeftAsAnEditDoes) {
+    ASSERT_EQ(SetCtrlVal(panel, ids::Threshold, 0.5), 0);
+    auto* spin = static_cast<QDoubleSpinBox*>(widget(ids::Threshold));
+    spin->setFocus();
+    QAccessible::queryAccessibleInterface(spin)->valueInterface()->setCurrentValue(0.125);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(spin, &out);
+    ASSERT_EQ(recorded().size(), 1u);
+    double back = 0;
+    ASSERT_EQ(GetCtrlVal(panel, ids::Threshold, &back), 0);
+    EXPECT_EQ(back, 0.125);
+    // The program's own set afterwards wins and commits nothing.
+    ASSERT_EQ(SetCtrlVal(panel, ids::Threshold, 0.1 + 0.2), 0);
+    QApplication::sendEvent(spin, &out);
+    ASSERT_EQ(GetCtrlVal(panel, ids::Threshold, &back), 0);
+    EXPECT_TRUE(sameBits(back, 0.1 + 0.2));
+    EXPECT_EQ(recorded().size(), 1u);
 }
 
 TEST_F(Values, NumericValuesAreCoercedToRange) {

@@ -15,6 +15,8 @@
 
 #include "display.h"
 #include "env.h"
+#include "lines_model.h"
+#include "lines_order.h"
 #include "panel.h"
 #include "seam.h"
 #include "store.h"
@@ -23,17 +25,61 @@ namespace {
 
 using Row = std::vector<std::string>;
 
+// Splits CSV text into rows of fields, with quoted fields as CSV writes them.
 std::vector<Row> parseCsv(const QString& path) {
     std::vector<Row> rows;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return rows;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.isEmpty()) continue;
-        Row r;
-        for (const QByteArray& field : line.split(',')) r.push_back(field.toStdString());
-        rows.push_back(r);
+    const std::string text = f.readAll().toStdString();
+    Row row;
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                cell += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(cell), cell.clear();
+        } else if (c == '\n') {
+            row.push_back(cell), cell.clear();
+            rows.push_back(row), row.clear();
+        } else {
+            cell += c;
+        }
     }
     return rows;
+}
+
+// The lines table's column titles, in its order.
+Row tableHeader() {
+    Row h;
+    for (int c = 0; c < line_column_count; ++c)
+        h.push_back(inspect::LinesModel::columnTitle(static_cast<LineColumn>(c)).toStdString());
+    return h;
+}
+
+std::size_t col(LineColumn c) {
+    return static_cast<std::size_t>(c);
+}
+
+// Quantum numbers written "2 0 2" as numbers.
+std::vector<int> numbers(const std::string& s) {
+    std::vector<int> v;
+    std::size_t at = 0;
+    while (at < s.size()) {
+        std::size_t used = 0;
+        v.push_back(std::stoi(s.substr(at), &used));
+        at += used;
+        while (at < s.size() && s[at] == ' ') ++at;
+    }
+    return v;
 }
 
 // Clicks "Save data as…" and names the file in its dialog; false when no dialog came.
@@ -77,10 +123,6 @@ class SaveData : public ::testing::Test {
     const FitTable* table = nullptr;
 };
 
-const Row header = {"iteration",     "row",     "up1",      "up2",       "up3",  "lo1",
-                    "lo2",           "lo3",     "exp_freq", "calc_freq", "diff", "exp_err",
-                    "diff_over_err", "est_err", "wt",       "used",      "x",    "y"};
-
 struct ModeCase {
     int mode;
     const char* name;
@@ -88,32 +130,34 @@ struct ModeCase {
 
 class SaveDataModes : public SaveData, public ::testing::WithParamInterface<ModeCase> {};
 
-TEST_P(SaveDataModes, EveryLineOfTheIterationWithWhereTheGraphPutsIt) {
-    const int mode = GetParam().mode;
-    redrawIn(mode);
+// The fields of the lines table for row i of `t`.
+void expectLine(const Row& r, const FitTable& t, int i) {
+    const auto at = static_cast<std::size_t>(i);
+    EXPECT_EQ(r[col(LineColumn::row)], std::to_string(i + 1));
+    EXPECT_EQ(numbers(r[col(LineColumn::upper)]),
+              (std::vector<int>{t.qn_run(0)[at], t.qn_run(1)[at], t.qn_run(2)[at]}));
+    EXPECT_EQ(numbers(r[col(LineColumn::lower)]),
+              (std::vector<int>{t.qn_run(3)[at], t.qn_run(4)[at], t.qn_run(5)[at]}));
+    EXPECT_EQ(std::stod(r[col(LineColumn::measured)]), t.mfs[at]);
+    EXPECT_EQ(std::stod(r[col(LineColumn::calculated)]), t.cfs[at]);
+    EXPECT_EQ(std::stod(r[col(LineColumn::residual)]), t.res[at]);
+    EXPECT_EQ(std::stod(r[col(LineColumn::uncertainty)]), t.unc[at]);
+    EXPECT_DOUBLE_EQ(std::stod(r[col(LineColumn::ratio)]), t.res[at] / t.unc[at]);
+    EXPECT_EQ(r[col(LineColumn::used)], "yes");
+}
+
+TEST_P(SaveDataModes, EveryLineOfTheIterationInTheLinesTablesColumns) {
+    redrawIn(GetParam().mode);
     const QString path = dir.filePath("lines.csv");
     ASSERT_TRUE(saveData(path));
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     const auto rows = parseCsv(path);
     ASSERT_EQ(rows.size(), 1u + static_cast<std::size_t>(table->rows));
-    EXPECT_EQ(rows[0], header);
+    EXPECT_EQ(rows[0], tableHeader());
     for (int i = 0; i < table->rows; ++i) {
         const Row& r = rows[static_cast<std::size_t>(i) + 1];
-        ASSERT_EQ(r.size(), header.size());
-        const auto at = static_cast<std::size_t>(i);
-        EXPECT_EQ(r[0], "2");
-        EXPECT_EQ(r[1], std::to_string(i + 1));
-        for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(std::stoi(r[2 + static_cast<std::size_t>(k)]), table->qn_run(k)[at]);
-        EXPECT_EQ(std::stod(r[8]), table->mfs[at]);
-        EXPECT_EQ(std::stod(r[9]), table->cfs[at]);
-        EXPECT_EQ(std::stod(r[10]), table->res[at]);
-        EXPECT_EQ(std::stod(r[11]), table->unc[at]);
-        EXPECT_DOUBLE_EQ(std::stod(r[12]), table->res[at] / table->unc[at]);
-        EXPECT_EQ(r[15], "1");
-        const double x = mode == 0 ? table->mfs[at] : table->qn_run(mode == 3 ? 0 : 1)[at];
-        EXPECT_EQ(std::stod(r[16]), x) << "row " << i + 1;
-        EXPECT_EQ(std::stod(r[17]), table->res[at]);
+        ASSERT_EQ(r.size(), tableHeader().size());
+        expectLine(r, *table, i);
     }
 }
 
@@ -137,22 +181,24 @@ TEST_F(SaveData, TheMapGivesOnlyTheBubblesItDrewWithTheirSizesAndColours) {
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     const auto rows = parseCsv(path);
     ASSERT_EQ(rows.size(), 1u + ovals.size());
-    Row mapHeader = header;
-    mapHeader.push_back("size");
-    mapHeader.push_back("colour");
+    Row mapHeader = tableHeader();
+    mapHeader.push_back("Size");
+    mapHeader.push_back("Colour");
     EXPECT_EQ(rows[0], mapHeader);
     for (std::size_t n = 0; n < ovals.size(); ++n) {
         const Row& r = rows[n + 1];
         ASSERT_EQ(r.size(), mapHeader.size());
-        const auto at = static_cast<std::size_t>(std::stoi(r[1]) - 1);
+        const int i = std::stoi(r[0]) - 1;
+        const auto at = static_cast<std::size_t>(i);
+        expectLine(r, *table, i);
         EXPECT_LT(std::fabs(table->res[at]), 0.006) << "a line above the threshold was saved";
-        EXPECT_EQ(std::stod(r[16]), table->qn_run(0)[at]);
-        EXPECT_EQ(std::stod(r[17]), table->qn_run(1)[at]);
-        EXPECT_NEAR(std::stod(r[18]), ovals[n].rect.width(), 1e-12);
+        // The bubble the map drew for that line: same place, same size, same colour.
+        EXPECT_DOUBLE_EQ(ovals[n].rect.center().x(), table->qn_run(0)[at]);
+        EXPECT_DOUBLE_EQ(ovals[n].rect.center().y(), table->qn_run(1)[at]);
+        EXPECT_NEAR(std::stod(r[mapHeader.size() - 2]), ovals[n].rect.width(), 1e-12);
         char colour[8];
         std::snprintf(colour, sizeof colour, "#%06x", ovals[n].color & 0xFFFFFF);
-        EXPECT_EQ(r[19], colour);
-        EXPECT_DOUBLE_EQ(ovals[n].rect.center().x(), table->qn_run(0)[at]);
+        EXPECT_EQ(r[mapHeader.size() - 1], colour);
     }
 }
 
@@ -167,7 +213,7 @@ TEST_F(SaveData, ReplacesAnExistingFileAndSaysWhyWhenItCannotWrite) {
     EXPECT_TRUE(asked) << "replacing a file was not confirmed";
     const auto rows = parseCsv(path);
     ASSERT_EQ(rows.size(), 1u + static_cast<std::size_t>(table->rows));
-    EXPECT_EQ(rows[0], header);
+    EXPECT_EQ(rows[0], tableHeader());
 
     // A folder that is not there: the message names the file and the reason.
     const QString missing = dir.filePath("gone/lines.csv");

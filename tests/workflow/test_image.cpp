@@ -37,6 +37,8 @@ struct Answer {
     bool confirmReplace = false;
 };
 
+QSize graphOnScreen;
+
 // Clicks "Save image as…" and answers the file dialog, the replace question and the size dialog as a
 // user would. Returns whether each dialog came.
 bool saveImage(const Answer& a) {
@@ -57,6 +59,8 @@ bool saveImage(const Answer& a) {
         &fileSeen);
     env::answerModal<QDialog>(
         [a](QDialog* d) {
+            // The graph's size on screen while the user chooses, which is what the dialog offers.
+            graphOnScreen = seam::graphPlot(panelhandle, PANEL_GRAPH)->size();
             if (a.onScreen) {
                 QTest::mouseClick(d->findChild<QRadioButton*>("screenSize"), Qt::LeftButton);
             } else if (!a.size.isEmpty()) {
@@ -120,13 +124,12 @@ TEST_P(SaveImageFormats, WrittenAtTheChosenSizeAndReadBack) {
     ASSERT_EQ(attribute(ATTR_XYLABEL_FONT), "DejaVu Serif");
 
     const FormatCase& c = GetParam();
-    QCustomPlot* plot = seam::graphPlot(panelhandle, PANEL_GRAPH);
-    const QSize expected = c.onScreen ? plot->size()
+    const QString path = file(c.name);
+    ASSERT_TRUE(saveImage({path, 0, c.onScreen, c.typed, false}));
+    const QSize expected = c.onScreen ? graphOnScreen
                            : c.typed.isEmpty()
                                ? QSize(inspect::offeredImageWidth, inspect::offeredImageHeight)
                                : c.typed;
-    const QString path = file(c.name);
-    ASSERT_TRUE(saveImage({path, 0, c.onScreen, c.typed, false}));
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << path.toStdString();

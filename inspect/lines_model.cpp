@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lines table's model over the store.
+#include "lines_model.h"
+
+#include "display.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include <cmath>
+
+namespace inspect {
+
+void LinesModel::refresh(const FitTable* table, bool listingChanged) {
+    if (listingChanged || table != table_) {
+        beginResetModel();
+        table_ = table;
+        sorted_ = table_ ? order_rows(*table_, sortColumn_, descending_) : std::vector<int>();
+        takeDrawn();
+        applyFilter();
+        endResetModel();
+        return;
+    }
+    takeDrawn();
+    if (onlyDrawn_) {
+        beginResetModel();
+        applyFilter();
+        endResetModel();
+    } else if (!shown_.empty()) {
+        emit dataChanged(index(0, 0), index(static_cast<int>(shown_.size()) - 1, line_column_count - 1));
+    }
+}
+
+void LinesModel::takeDrawn() {
+    const std::size_t n = table_ ? static_cast<std::size_t>(table_->rows) : 0;
+    state_.assign(n, not_drawn);
+    mapMode_ = drawn.mode == 5;
+    for (const DrawnItem& it : drawn.items)
+        if (it.row >= 0 && static_cast<std::size_t>(it.row) < n)
+            state_[static_cast<std::size_t>(it.row)] = drawn_now;
+    for (int row : drawn.held)
+        if (row >= 0 && static_cast<std::size_t>(row) < n) state_[static_cast<std::size_t>(row)] = held_back;
+}
+
+void LinesModel::applyFilter() {
+    shown_.clear();
+    pos_.assign(table_ ? static_cast<std::size_t>(table_->rows) : 0, -1);
+    for (int line : sorted_) {
+        if (onlyDrawn_ && state_[static_cast<std::size_t>(line)] != drawn_now) continue;
+        pos_[static_cast<std::size_t>(line)] = static_cast<int>(shown_.size());
+        shown_.push_back(line);
+    }
+}
+
+void LinesModel::setOnlyDrawn(bool on) {
+    if (on == onlyDrawn_) return;
+    beginResetModel();
+    onlyDrawn_ = on;
+    applyFilter();
+    endResetModel();
+}
+
+int LinesModel::viewRowOf(int line) const {
+    return line >= 0 && static_cast<std::size_t>(line) < pos_.size() ? pos_[static_cast<std::size_t>(line)]
+                                                                     : -1;
+}
+
+int LinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int LinesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : line_column_count;
+}
+
+QString LinesModel::columnTitle(LineColumn column) {
+    switch (column) {
+    case LineColumn::row:
+        return "Row";
+    case LineColumn::upper:
+        return "Upper";
+    case LineColumn::lower:
+        return "Lower";
+    case LineColumn::measured:
+        return "Measured";
+    case LineColumn::calculated:
+        return "Calculated";
+    case LineColumn::residual:
+        return "Residual";
+    case LineColumn::uncertainty:
+        return "Uncertainty";
+    case LineColumn::ratio:
+        return "Residual ÷ unc.";
+    case LineColumn::est_err:
+        return "Est. error";
+    case LineColumn::weight:
+        return "Blend weight";
+    case LineColumn::used:
+        return "Used in fit";
+    }
+    return {};
+}
+
+QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
+    const FitTable& t = *table_;
+    const auto i = static_cast<std::size_t>(line);
+    const auto num = [](double v) { return QString::fromStdString(exact_number(v)); };
+    switch (column) {
+    case LineColumn::row:
+        return QString::number(line + 1);
+    case LineColumn::upper:
+        return QString::fromStdString(quantum_numbers(t, line, true));
+    case LineColumn::lower:
+        return QString::fromStdString(quantum_numbers(t, line, false));
+    case LineColumn::measured:
+        return num(t.mfs[i]);
+    case LineColumn::calculated:
+        return num(t.cfs[i]);
+    case LineColumn::residual:
+        return num(t.res[i]);
+    case LineColumn::uncertainty:
+        return num(t.unc[i]);
+    case LineColumn::ratio: {
+        const double r = row_ratio(t, line);
+        if (std::isnan(r)) return exact ? QString() : QStringLiteral("—");
+        return exact ? num(r) : QString::number(r, 'f', std::fabs(r) < 1e5 ? 2 : 0);
+    }
+    case LineColumn::est_err:
+        return num(row_est_err(t, line));
+    case LineColumn::weight:
+        return t.blend_of(line) ? num(t.weight(line)) : QString();
+    case LineColumn::used:
+        return row_excluded(t, line) ? "no" : "yes";
+    }
+    return {};
+}
+
+QVariant LinesModel::data(const QModelIndex& index, int role) const {
+    if (!table_ || !index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
+    const int line = shown_[static_cast<std::size_t>(index.row())];
+    const auto column = static_cast<LineColumn>(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(line, column, false);
+    case Qt::TextAlignmentRole:
+        return column == LineColumn::upper || column == LineColumn::lower || column == LineColumn::used
+                   ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                   : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        if (mapMode_ && state_[static_cast<std::size_t>(line)] == held_back)
+            return QBrush(QColor(150, 150, 150));
+        return {};
+    case Qt::FontRole:
+        if (column == LineColumn::used && row_excluded(*table_, line)) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        if (mapMode_ && state_[static_cast<std::size_t>(line)] == held_back)
+            return QStringLiteral(
+                "Held back by the map: by its threshold, or a bubble the graph cannot show");
+        if (mapMode_ && state_[static_cast<std::size_t>(line)] == not_drawn)
+            return QStringLiteral("Not drawn: left out by the map's change filters, or uncertainty 0");
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= line_column_count) return {};
+    const auto column = static_cast<LineColumn>(section);
+    if (role == Qt::DisplayRole) return columnTitle(column);
+    if (role == Qt::ToolTipRole) {
+        switch (column) {
+        case LineColumn::row:
+            return "Row number in the iteration's line table (the same line in every iteration)";
+        case LineColumn::upper:
+            return "Upper-state quantum numbers";
+        case LineColumn::lower:
+            return "Lower-state quantum numbers";
+        case LineColumn::calculated:
+            return "Calculated frequency (for a blend, the blend's average)";
+        case LineColumn::residual:
+            return "Measured minus calculated (for a blend, the blend's average)";
+        case LineColumn::uncertainty:
+            return "Experimental uncertainty: positive for microwave lines, negative for infrared lines";
+        case LineColumn::ratio:
+            return "Residual divided by the uncertainty; sorts by its size, sign ignored";
+        case LineColumn::est_err:
+            return "The fit's estimated error of the calculated frequency";
+        case LineColumn::weight:
+            return "Weight of the line in its blend (blank: not a blend)";
+        case LineColumn::used:
+            return "\"no\" where the listing says NEXT LINE NOT USED IN FIT";
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+void LinesModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= line_column_count) return;
+    beginResetModel();
+    sortColumn_ = static_cast<LineColumn>(column);
+    descending_ = order == Qt::DescendingOrder;
+    sorted_ = table_ ? order_rows(*table_, sortColumn_, descending_) : std::vector<int>();
+    applyFilter();
+    endResetModel();
+}
+
+} // namespace inspect

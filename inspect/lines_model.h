@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lines table's model: the drawn iteration's rows in the store, seen through a permutation.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+#include "lines_order.h"
+#include "store.h"
+
+namespace inspect {
+
+// Reads the store's arrays directly: a view row is a row index, nothing is copied. Sorting replaces
+// the permutation; the filter "only what the map draws" keeps the rows the last redraw drew.
+class LinesModel : public QAbstractTableModel {
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Follows the last redraw (drawn) over `table` (null: empty). A new table or listing sorts again;
+    // the same table only takes the new drawn / held-back states.
+    void refresh(const FitTable* table, bool listingChanged);
+
+    void setOnlyDrawn(bool on);
+    bool onlyDrawn() const { return onlyDrawn_; }
+
+    // The row index at view row r, and the view row of row index `line` (-1 when not shown).
+    int lineAt(int r) const { return shown_[static_cast<std::size_t>(r)]; }
+    int viewRowOf(int line) const;
+    int lineCount() const { return table_ ? table_->rows : 0; }
+
+    // A cell as text: as shown, or (exact) with every digit a double holds, for copies and files.
+    QString cellText(int line, LineColumn column, bool exact) const;
+    static QString columnTitle(LineColumn column);
+
+    LineColumn sortColumn() const { return sortColumn_; }
+    bool sortDescending() const { return descending_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  private:
+    enum State : unsigned char { not_drawn, drawn_now, held_back };
+    void takeDrawn();
+    void applyFilter();
+
+    const FitTable* table_ = nullptr;
+    std::vector<int> sorted_; // every row index, in the sort order
+    std::vector<int> shown_;  // the rows the filter keeps, in the sort order
+    std::vector<int> pos_;    // row index -> view row, or -1
+    std::vector<unsigned char> state_;
+    bool mapMode_ = false;
+    bool onlyDrawn_ = false;
+    LineColumn sortColumn_ = LineColumn::ratio;
+    bool descending_ = true;
+};
+
+} // namespace inspect

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Sort keys and text of the lines table's columns.
+#include "lines_order.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+int table_dqn(const FitTable& t) {
+    if (t.rows <= 0) return 0;
+    return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
+}
+
+bool row_excluded(const FitTable& t, int i) {
+    return static_cast<std::size_t>(i) < t.excluded.size() && t.excluded[static_cast<std::size_t>(i)] != 0;
+}
+
+double row_est_err(const FitTable& t, int i) {
+    return static_cast<std::size_t>(i) < t.est_err.size() ? t.est_err[static_cast<std::size_t>(i)] : 0.0;
+}
+
+double row_ratio(const FitTable& t, int i) {
+    const double u = t.unc[static_cast<std::size_t>(i)];
+    return u == 0 ? NAN : t.res[static_cast<std::size_t>(i)] / u;
+}
+
+namespace {
+
+double key_of(const FitTable& t, LineColumn column, int i) {
+    const auto k = static_cast<std::size_t>(i);
+    switch (column) {
+    case LineColumn::measured:
+        return t.mfs[k];
+    case LineColumn::calculated:
+        return t.cfs.size() > k ? t.cfs[k] : NAN;
+    case LineColumn::residual:
+        return t.res[k];
+    case LineColumn::uncertainty:
+        return t.unc[k];
+    case LineColumn::ratio:
+        return std::fabs(row_ratio(t, i));
+    case LineColumn::est_err:
+        return row_est_err(t, i);
+    case LineColumn::weight:
+        return t.weight(i);
+    case LineColumn::used:
+        return row_excluded(t, i) ? 0.0 : 1.0;
+    case LineColumn::row:
+    case LineColumn::upper:
+    case LineColumn::lower:
+        break;
+    }
+    return i;
+}
+
+} // namespace
+
+std::vector<int> order_rows(const FitTable& t, LineColumn column, bool descending) {
+    const int n = std::max(t.rows, 0);
+    std::vector<int> rows(static_cast<std::size_t>(n));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (column == LineColumn::row) {
+        if (descending) std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+    if (column == LineColumn::upper || column == LineColumn::lower) {
+        const int dq = table_dqn(t);
+        const int first = column == LineColumn::upper ? 0 : dq;
+        std::vector<const int*> runs;
+        for (int k = 0; k < dq; ++k) runs.push_back(t.qn_run(first + k));
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+            for (const int* run : runs)
+                if (run[a] != run[b]) return descending ? run[a] > run[b] : run[a] < run[b];
+            return a < b;
+        });
+        return rows;
+    }
+    std::vector<std::pair<double, int>> keyed(rows.size());
+    for (int i = 0; i < n; ++i) keyed[static_cast<std::size_t>(i)] = {key_of(t, column, i), i};
+    std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        const bool na = std::isnan(a.first), nb = std::isnan(b.first);
+        if (na != nb) return nb;
+        if (!na && a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
+        return a.second < b.second;
+    });
+    for (int i = 0; i < n; ++i) rows[static_cast<std::size_t>(i)] = keyed[static_cast<std::size_t>(i)].second;
+    return rows;
+}
+
+std::string quantum_numbers(const FitTable& t, int i, bool upper) {
+    const int dq = table_dqn(t);
+    std::string s;
+    for (int k = 0; k < dq; ++k) {
+        if (k) s += ' ';
+        s += std::to_string(t.qn_run(upper ? k : k + dq)[i]);
+    }
+    return s;
+}
+
+std::string exact_number(double v) {
+    // Fixed notation where a listing's numbers live, so 0.0001 does not turn into 1e-04.
+    char buf[400];
+    const double a = std::fabs(v);
+    const bool fixed = a == 0 || (a >= 1e-5 && a < 1e16);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v,
+                                 fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    return std::string(buf, r.ptr);
+}

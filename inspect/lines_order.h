@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The columns of the lines table and its order: a permutation of row indices, never a copy of rows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store.h"
+
+enum class LineColumn {
+    row,
+    upper,      // upper-state quantum numbers
+    lower,      // lower-state quantum numbers
+    measured,   // mfs
+    calculated, // cfs (the averaged value for a blend)
+    residual,   // res
+    uncertainty,
+    ratio,   // residual / uncertainty; sorts by its absolute value
+    est_err, // the fit's estimated error of the calculated frequency
+    weight,  // blend weight (1 for a line that is not a blend)
+    used,    // used in the fit (not excluded)
+};
+constexpr int line_column_count = 11;
+
+// Quantum numbers per state the table was laid out with (0 for a table without rows).
+int table_dqn(const FitTable& t);
+
+// Row i's per-row flags, safe for a table whose reader left them empty: not excluded, no est. error.
+bool row_excluded(const FitTable& t, int i);
+double row_est_err(const FitTable& t, int i);
+// res / unc, or NaN when unc is 0.
+double row_ratio(const FitTable& t, int i);
+
+// The rows of `t` ordered by `column`, ascending or descending; rows with equal keys keep row order,
+// and a key that is not a number (the ratio of a line with uncertainty 0) goes last either way. The
+// quantum-number columns compare upper (or lower) numbers position by position. O(n log n).
+std::vector<int> order_rows(const FitTable& t, LineColumn column, bool descending);
+
+// "12 2 10": row i's quantum numbers of the upper (or lower) state, separated by single spaces.
+std::string quantum_numbers(const FitTable& t, int i, bool upper);
+
+// The shortest decimal that reads back as v (so a number shows as the listing wrote it).
+std::string exact_number(double v);

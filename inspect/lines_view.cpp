@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The lines table beside the graph: sortable, one selection with the graph, copy and CSV.
+#include "views.h"
+
+#include "host.h"
+#include "lines_model.h"
+#include "panel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace inspect {
+namespace {
+
+QString csvField(const QString& s) {
+    if (!s.contains(',') && !s.contains('"') && !s.contains('\n')) return s;
+    QString q = s;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+class LinesTable : public QTableView {
+  public:
+    using QTableView::QTableView;
+    std::function<void()> onCopy, onEscape;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Copy) && onCopy) {
+            onCopy();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && onEscape) {
+            onEscape();
+            return;
+        }
+        QTableView::keyPressEvent(e);
+    }
+};
+
+class LinesView : public QWidget {
+  public:
+    explicit LinesView(Hub& hub);
+    QSize sizeHint() const override { return {900, 230}; }
+
+  private:
+    void refreshed(bool listingChanged);
+    void showSelection(int row);
+    void updateCount();
+    QString rowsText(const std::vector<int>& lines, QChar sep) const;
+    void copySelected();
+    void saveCsv();
+
+    Hub& hub_;
+    LinesModel* model_;
+    LinesTable* table_;
+    QCheckBox* onlyDrawn_;
+    QLabel* count_;
+    bool syncing_ = false;
+};
+
+LinesView::LinesView(Hub& hub) : hub_(hub) {
+    setObjectName("linesView");
+    model_ = new LinesModel(this);
+    table_ = new LinesTable(this);
+    table_->setObjectName("linesTable");
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setAlternatingRowColors(true);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics fm = table_->fontMetrics();
+    const int digit = fm.horizontalAdvance('0');
+    // Wide enough for a listing's numbers ("1012345.6780") and for each title with its sort arrow.
+    const int widths[line_column_count] = {6, 9, 9, 13, 13, 10, 9, 9, 8, 8, 6};
+    for (int c = 0; c < line_column_count; ++c) {
+        const int title =
+            fm.horizontalAdvance(LinesModel::columnTitle(static_cast<LineColumn>(c))) + 2 * digit;
+        table_->setColumnWidth(c, std::max(widths[c] * digit, title));
+    }
+    table_->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
+    table_->setSortingEnabled(true);
+    table_->onCopy = [this] { copySelected(); };
+    table_->onEscape = [this] { hub_.select(-1); };
+
+    onlyDrawn_ = new QCheckBox("Only what the map draws");
+    onlyDrawn_->setObjectName("onlyDrawnCheck");
+    onlyDrawn_->setToolTip("Show only the lines the current map settings drew; otherwise the lines held back "
+                           "by the threshold are greyed. In the residual plots every line is drawn.");
+    count_ = new QLabel;
+    count_->setObjectName("linesCount");
+    auto* copy = new QPushButton("Copy");
+    copy->setObjectName("copyLinesButton");
+    copy->setToolTip("Copy the selected rows as tab-separated text with a header row (Ctrl+C)");
+    auto* save = new QPushButton("Save as CSV…");
+    save->setObjectName("saveLinesButton");
+    save->setToolTip("Save the lines the table shows, in its order, as a CSV file");
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(onlyDrawn_);
+    bar->addSpacing(12);
+    bar->addWidget(count_, 1);
+    bar->addWidget(copy);
+    bar->addWidget(save);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->setSpacing(2);
+    layout->addLayout(bar);
+    layout->addWidget(table_, 1);
+
+    connect(onlyDrawn_, &QCheckBox::toggled, this, [this](bool on) {
+        model_->setOnlyDrawn(on);
+        showSelection(hub_.selectedRow());
+        updateCount();
+    });
+    connect(copy, &QPushButton::clicked, this, [this] { copySelected(); });
+    connect(save, &QPushButton::clicked, this, [this] { saveCsv(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showSelection(hub_.selectedRow()); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (syncing_ || !current.isValid()) return;
+                syncing_ = true;
+                hub_.select(model_->lineAt(current.row()));
+                syncing_ = false;
+            });
+    connect(&hub, &Hub::refreshed, this, [this](bool listingChanged) { refreshed(listingChanged); });
+    connect(&hub, &Hub::selectionChanged, this, [this](int row) {
+        if (!syncing_) showSelection(row);
+    });
+    updateCount();
+}
+
+void LinesView::refreshed(bool listingChanged) {
+    model_->refresh(hub_.table(), listingChanged);
+    updateCount();
+}
+
+void LinesView::showSelection(int row) {
+    const bool was = syncing_;
+    syncing_ = true;
+    const int r = model_->viewRowOf(row);
+    QItemSelectionModel* sel = table_->selectionModel();
+    if (r < 0) {
+        sel->clearSelection();
+        sel->clearCurrentIndex();
+    } else {
+        const QModelIndex at = model_->index(r, 0);
+        sel->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table_->scrollTo(at);
+    }
+    syncing_ = was;
+}
+
+void LinesView::updateCount() {
+    const int shown = model_->rowCount(), all = model_->lineCount();
+    count_->setText(shown == all ? QStringLiteral("%1 lines").arg(all)
+                                 : QStringLiteral("%1 of %2 lines").arg(shown).arg(all));
+}
+
+QString LinesView::rowsText(const std::vector<int>& lines, QChar sep) const {
+    const auto field = [sep](const QString& s) { return sep == ',' ? csvField(s) : s; };
+    QString out;
+    for (int c = 0; c < line_column_count; ++c) {
+        if (c) out += sep;
+        out += field(LinesModel::columnTitle(static_cast<LineColumn>(c)));
+    }
+    out += '\n';
+    for (int line : lines) {
+        for (int c = 0; c < line_column_count; ++c) {
+            if (c) out += sep;
+            out += field(model_->cellText(line, static_cast<LineColumn>(c), true));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+void LinesView::copySelected() {
+    std::vector<int> viewRows;
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows()) viewRows.push_back(i.row());
+    if (viewRows.empty()) return;
+    std::sort(viewRows.begin(), viewRows.end());
+    std::vector<int> lines;
+    for (int r : viewRows) lines.push_back(model_->lineAt(r));
+    QApplication::clipboard()->setText(rowsText(lines, '\t'));
+}
+
+void LinesView::saveCsv() {
+    char path[RT_PATH_MAX] = "";
+    const int chosen =
+        FileSelectPopup("", "*.csv", "", "Save lines as CSV", VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
+    if (chosen == VAL_NO_FILE_SELECTED) return;
+    if (chosen < 0) {
+        const QString reason = QString::fromUtf8(GetRuntimeErrorText());
+        MessagePopup("Save lines as CSV",
+                     ("Cannot save the lines: " + (reason.isEmpty() ? "the file dialog failed" : reason))
+                         .toUtf8()
+                         .constData());
+        return;
+    }
+    std::vector<int> lines;
+    for (int r = 0; r < model_->rowCount(); ++r) lines.push_back(model_->lineAt(r));
+    const QString name = QString::fromUtf8(path);
+    QSaveFile file(name);
+    const QByteArray bytes = rowsText(lines, ',').toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        MessagePopup(
+            "Save lines as CSV",
+            QStringLiteral("Cannot write \"%1\": %2").arg(name, file.errorString()).toUtf8().constData());
+}
+
+} // namespace
+
+void attach_lines(Hub& hub) {
+    auto* view = new LinesView(hub);
+    if (QDockWidget* dock = host::addView(hub.panel(), PANEL_GRAPH, view, "Lines")) {
+        dock->raise();
+    } else {
+        delete view;
+    }
+}
+
+} // namespace inspect

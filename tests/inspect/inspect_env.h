@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real window with the views attached, and what the inspect tests share: stores, widgets, input.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <qcustomplot.h>
+#include <QTableView>
+#include <QTest>
+#include <QToolTip>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "host.h"
+#include "hub.h"
+#include "lines_model.h"
+#include "marks.h"
+#include "panel.h"
+#include "store.h"
+
+namespace env {
+
+inline QWidget* top() {
+    return host::panelTop(panelhandle);
+}
+inline QCustomPlot* plot() {
+    return host::graphPlot(panelhandle, PANEL_GRAPH);
+}
+inline inspect::Hub& hub() {
+    return *inspect::hub();
+}
+inline MarksLayer* marks() {
+    for (int i = 0; i < plot()->plottableCount(); ++i)
+        if (auto* m = dynamic_cast<MarksLayer*>(plot()->plottable(i))) return m;
+    return nullptr;
+}
+inline QTableView* table() {
+    return top()->findChild<QTableView*>("linesTable");
+}
+inline inspect::LinesModel* model() {
+    return static_cast<inspect::LinesModel*>(table()->model());
+}
+template <class W> W* control(int id) {
+    return qobject_cast<W*>(host::controlWidget(panelhandle, id));
+}
+
+inline int geti(int id) {
+    int v = 0;
+    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
+    return v;
+}
+inline double getd(int id) {
+    double v = 0;
+    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
+    return v;
+}
+
+// Waits for `done` while events are delivered; false when it has not come within five seconds.
+bool wait_until(const std::function<bool()>& done);
+
+// One row of a hand-made table, with the figures the reader keeps per row.
+struct Row {
+    std::vector<int> up, low;
+    double mfs = 0, cfs = 0, res = 0, unc = 0, est_err = 0;
+    bool excluded = false;
+    bool blend = false;
+    double own_calc = 0, own_diff = 0, wt = 1;
+};
+FitTable make_rows(const std::vector<Row>& rows);
+
+// The six lines of fixtures/lines.fit, iteration 1 (scale 1) or 2 (residuals halved, row 5 doubled):
+// row index 1 is left out of the fit, 2 is a blend, 3 is infrared, 5 has uncertainty 0.
+std::vector<Row> six_rows(int iteration);
+FitStore six_lines();
+
+// Puts `s` in the store and the panel as a load does, and runs the redraw a load runs.
+void install(FitStore s);
+
+// Loads a listing through the load button; false (with the message) when it is refused.
+bool load(const std::string& path);
+
+// Plot mode through the ring, as a user picks it (each step commits).
+void choose_mode(int mode);
+// Types a value into a numeric control and presses Enter.
+void type_into(int id, const std::string& text);
+
+// The pixel (in the plot widget) of the marker or bubble centre drawn for row index `row`.
+QPoint pixel_of(int row);
+
+// Hovers `p` on the graph and returns the tooltip that appears (empty when none does).
+QString hover(QPoint p);
+
+// The rows (1-based, as the table's Row column shows them) in view order.
+std::vector<int> table_rows();
+
+void wheel(QPoint p, int angle);
+
+} // namespace env

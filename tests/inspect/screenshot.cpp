@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Takes the README's screenshot of the lines table and a hover read-out: loads a listing, hovers the
+// worst line and writes the screen around the window as a PNG. Run under a display (xvfb-run).
+// Usage: inspect_screenshot LISTING NQN OUT.png [PLOT_MODE]
+#include <QApplication>
+#include <QCursor>
+#include <qcustomplot.h>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QToolTip>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app.h"
+#include "display.h"
+#include "host.h"
+#include "hub.h"
+#include "inspect.h"
+#include "panel.h"
+#include "seam.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE]\n", argv[0]);
+        return 2;
+    }
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
+    app_register_callbacks();
+    panelhandle = LoadPanel(0, VORL_UIR, PANEL);
+    if (panelhandle <= 0) {
+        std::fprintf(stderr, "%s\n", GetRuntimeErrorText());
+        return 1;
+    }
+    inspect_attach(panelhandle);
+    QWidget* top = host::panelTop(panelhandle);
+    top->move(0, 0);
+    DisplayPanel(panelhandle);
+    if (!QTest::qWaitForWindowExposed(top)) return 1;
+    top->activateWindow();
+    QTest::qWait(300);
+
+    SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
+    seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, argv[1]);
+    static_cast<QAbstractButton*>(host::controlWidget(panelhandle, PANEL_LOAD))->click();
+    if (argc > 4) {
+        SetCtrlVal(panelhandle, PANEL_PLOTMODE, std::atoi(argv[4]));
+        Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    }
+    QTest::qWait(300);
+
+    // The worst line is the table's first row: select it there, then hover it on the graph.
+    auto* table = top->findChild<QTableView*>("linesTable");
+    table->selectRow(0);
+    QTest::qWait(200);
+    const int row = inspect::hub()->selectedRow();
+    QCustomPlot* plot = host::graphPlot(panelhandle, PANEL_GRAPH);
+    for (const DrawnItem& it : drawn.items)
+        if (it.row == row) {
+            const QPoint p(static_cast<int>(plot->xAxis->coordToPixel(it.x)),
+                           static_cast<int>(plot->yAxis->coordToPixel(it.y)));
+            QCursor::setPos(plot->mapToGlobal(p + QPoint(1, 1)));
+            break;
+        }
+    for (int i = 0; i < 50 && !QToolTip::isVisible(); ++i) QTest::qWait(100);
+    QTest::qWait(300);
+    const QRect frame = top->frameGeometry();
+    const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (!shot.save(argv[3], "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
+    std::printf("tooltip %s\n", QToolTip::isVisible() ? "shown" : "not shown");
+    return 0;
+}

@@ -1,0 +1,521 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The views beside the panel driven as a user drives them: hover, select, the lines table, the marks
+// of lines left out of the fit, zoom and pan, and what the window says it shows.
+#include "inspect_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+#include "seam.h"
+#include "store_maker.h"
+
+using namespace env;
+
+namespace {
+
+constexpr int row_of_table_column = 0;
+
+QSpinBox* excluded_out() {
+    return top()->findChild<QSpinBox*>("excludedOut");
+}
+
+// The first test that runs sees the window as the program starts: nothing loaded yet.
+TEST(Window, SaysFitlensAloneBeforeAnyLoad) {
+    EXPECT_EQ(top()->windowTitle().toStdString(), "fitlens");
+    EXPECT_EQ(model()->rowCount(), 0);
+}
+
+class Inspect : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seam::reset();
+        seam::captureMessages(true);
+        SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
+        SetCtrlVal(panelhandle, PANEL_THRESHOLD, 1e9);
+        SetCtrlVal(panelhandle, PANEL_SIDE, 0);
+        SetCtrlVal(panelhandle, PANEL_NORMALIZE, 0);
+        SetCtrlVal(panelhandle, PANEL_SCALE, 1.0);
+        SetCtrlVal(panelhandle, PANEL_FACTOR, 1.0);
+        SetCtrlVal(panelhandle, PANEL_QN_A, 0);
+        SetCtrlVal(panelhandle, PANEL_QN_B, 1);
+        auto* only = top()->findChild<QCheckBox*>("onlyDrawnCheck");
+        if (only->isChecked()) QTest::mouseClick(only, Qt::LeftButton);
+        auto* mark = top()->findChild<QCheckBox*>("markExcludedCheck");
+        if (!mark->isChecked()) QTest::mouseClick(mark, Qt::LeftButton);
+        install(six_lines());
+        hub().select(-1);
+        choose_mode(0);
+    }
+};
+
+TEST_F(Inspect, TitleAndStatusNameTheLoadedListing) {
+    const std::string path = FIXTURE_DIR "/lines.fit";
+    ASSERT_TRUE(load(path));
+    EXPECT_EQ(top()->windowTitle().toStdString(), "lines.fit — fitlens");
+    char status[RT_PATH_MAX] = "";
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
+    EXPECT_NE(std::string(status).find("loaded"), std::string::npos) << status;
+
+    // A reason the redraw gives goes first: the note of the listing gives way to it.
+    choose_mode(3);
+    type_into(PANEL_NQN, "4");
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_NE(std::string(status).find("load it again"), std::string::npos) << status;
+    EXPECT_EQ(std::string(status).find(path), std::string::npos) << status;
+    type_into(PANEL_NQN, "3");
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
+    // Zooming applies the axes again, and the note stays.
+    wheel(plot()->axisRect()->rect().center(), 120);
+    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
+}
+
+TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    // |residual / uncertainty| of iteration 1: 18, 6, 5, 2, 0.2, and row 6 without an uncertainty last.
+    EXPECT_EQ(table_rows(), (std::vector<int>{2, 5, 4, 3, 1, 6}));
+    EXPECT_EQ(table()->horizontalHeader()->sortIndicatorSection(), static_cast<int>(LineColumn::ratio));
+
+    // Another iteration, another order: row 5's residual doubled.
+    auto* iteration = control<QSpinBox>(PANEL_ITERATION);
+    iteration->setFocus();
+    QTest::keyClick(iteration, Qt::Key_Up);
+    EXPECT_EQ(table_rows(), (std::vector<int>{5, 2, 4, 3, 1, 6}));
+
+    // A click on a header sorts by it, a second click reverses.
+    QHeaderView* header = table()->horizontalHeader();
+    const int measured = static_cast<int>(LineColumn::measured);
+    const QPoint at(header->sectionViewportPosition(measured) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const std::vector<int> ascending{4, 1, 2, 6, 5, 3};
+    const std::vector<int> descending(ascending.rbegin(), ascending.rend());
+    const std::vector<int> first = table_rows();
+    EXPECT_TRUE(first == ascending || first == descending);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(table_rows(), first == ascending ? descending : ascending);
+
+    const int upper = static_cast<int>(LineColumn::upper);
+    table()->sortByColumn(upper, Qt::AscendingOrder);
+    EXPECT_EQ(table_rows(), (std::vector<int>{6, 4, 3, 5, 1, 2}));
+    table()->sortByColumn(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
+}
+
+struct HoverCase {
+    const char* name;
+    int mode;
+    int row;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+};
+
+class Hover : public Inspect, public ::testing::WithParamInterface<HoverCase> {};
+
+TEST_P(Hover, NamesTheLineUnderTheMouse) {
+    const HoverCase& c = GetParam();
+    choose_mode(c.mode);
+    const std::string tip = hover(pixel_of(c.row)).toStdString();
+    ASSERT_FALSE(tip.empty()) << "no tooltip over row " << c.row;
+    for (const std::string& part : c.shown)
+        EXPECT_NE(tip.find(part), std::string::npos) << part << " in " << tip;
+    for (const std::string& part : c.absent)
+        EXPECT_EQ(tip.find(part), std::string::npos) << part << " in " << tip;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Hover,
+    ::testing::Values(
+        HoverCase{"blend_against_frequency",
+                  0,
+                  2,
+                  {"Row 3", "7 2 6 ← 6 2 5", "1012345.678", "1012345.478", "0.2<", "0.1<",
+                   "Residual ÷ uncertainty", ">&nbsp;2<", "0.002<", "microwave line",
+                   "blend (weight 0.415, own calc 1012345.578, own residual 0.1)"},
+                  {"not used in the fit", "infrared"}},
+        HoverCase{"left_out_of_the_fit",
+                  0,
+                  1,
+                  {"Row 2", "14 2 12 ← 15 1 15", "14587.8449", "14588.7449", "-0.9<", "-18", "0.0021<",
+                   "microwave line", "not used in the fit"},
+                  {"blend"}},
+        HoverCase{"infrared_against_qn_a",
+                  3,
+                  3,
+                  {"Row 4", "5 0 5 ← 4 0 4", "-0.001<", "-5<", "infrared line"},
+                  {"blend", "not used"}},
+        HoverCase{
+            "against_qn_b", 4, 0, {"Row 1", "12 2 10 ← 13 1 13", "0.2<", "0.0012<"}, {"blend", "not used"}},
+        HoverCase{"bubble_of_the_map",
+                  5,
+                  4,
+                  {"Row 5", "9 1 8 ← 8 1 7", "88001.5<", "88001.2<", "0.3<", ">&nbsp;6<"},
+                  {"blend"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
+    EXPECT_EQ(hub().selectedRow(), 4);
+    ASSERT_GE(marks()->selected(), 0);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->selected())].row, 4);
+    EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
+
+    // Iteration 2 draws the same row elsewhere; the ring follows the line, not the place.
+    auto* iteration = control<QSpinBox>(PANEL_ITERATION);
+    iteration->setFocus();
+    QTest::keyClick(iteration, Qt::Key_Up);
+    ASSERT_EQ(drawn.iteration, 1);
+    EXPECT_EQ(hub().selectedRow(), 4);
+    ASSERT_GE(marks()->selected(), 0);
+    const DrawnItem& ringed = drawn.items[static_cast<std::size_t>(marks()->selected())];
+    EXPECT_EQ(ringed.row, 4);
+    EXPECT_DOUBLE_EQ(ringed.y, 0.6);
+    EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
+
+    // Another plot mode, and the map: still the same line.
+    choose_mode(3);
+    EXPECT_EQ(hub().selectedRow(), 4);
+    choose_mode(5);
+    ASSERT_GE(marks()->selected(), 0);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->selected())].row, 4);
+
+    // Escape clears it, everywhere.
+    plot()->setFocus();
+    QTest::keyClick(plot(), Qt::Key_Escape);
+    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(marks()->selected(), -1);
+    EXPECT_FALSE(table()->selectionModel()->hasSelection());
+
+    // So does a click on empty graph.
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
+    EXPECT_EQ(hub().selectedRow(), 1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier,
+                      plot()->axisRect()->rect().topLeft() + QPoint(3, 3));
+    EXPECT_EQ(hub().selectedRow(), -1);
+}
+
+TEST_F(Inspect, ALoadOfTheSameFileKeepsTheSelectionAnotherFileClearsIt) {
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
+    ASSERT_EQ(hub().selectedRow(), 4);
+    // The same listing read again (after a new fit, say): row 5 is still the same line.
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    EXPECT_EQ(hub().selectedRow(), 4);
+    EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
+    // Another listing's rows are other lines.
+    ASSERT_TRUE(load(DISPLAY_FIXTURE_DIR "/two_iterations.fit"));
+    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_FALSE(table()->selectionModel()->hasSelection());
+}
+
+TEST_F(Inspect, SecondClickOnOverlappingBubblesStepsThroughThem) {
+    // Three lines with the same upper A and B: concentric bubbles of sizes 0.2, 0.5 and 0.35.
+    std::vector<Row> rows = six_rows(1);
+    rows.push_back({{4, 2, 3}, {4, 2, 2}, 5000.0, 4999.8, 0.2, 0.05});
+    rows.push_back({{4, 2, 2}, {3, 1, 2}, 5100.0, 5099.5, 0.5, 0.05});
+    rows.push_back({{4, 2, 1}, {5, 2, 4}, 5200.0, 5199.65, 0.35, 0.05});
+    FitStore s = six_lines();
+    s.nlines = 9;
+    s.tables = {make_rows(rows)};
+    s.nblocks = s.niter = 1;
+    s.rms.resize(1);
+    s.sigma.resize(1);
+    install(std::move(s));
+    choose_mode(5);
+    const QPoint centre = pixel_of(6);
+    EXPECT_NE(hover(centre).indexOf("2 more lines here"), -1);
+    std::vector<int> picked;
+    for (int k = 0; k < 4; ++k) {
+        QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, centre);
+        picked.push_back(hub().selectedRow());
+    }
+    // Smallest first, then outwards, then round again.
+    EXPECT_EQ(picked, (std::vector<int>{6, 8, 7, 6}));
+
+    // The bubbles are hollow: a click on the outer ring picks it, not the smaller ones inside.
+    const DrawnItem& outer =
+        drawn.items[static_cast<std::size_t>(std::find_if(drawn.items.begin(), drawn.items.end(),
+                                                          [](const DrawnItem& it) { return it.row == 7; }) -
+                                             drawn.items.begin())];
+    const int ring = static_cast<int>(std::lround(plot()->xAxis->coordToPixel(outer.x + outer.d / 2)));
+    hub().select(-1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(ring, centre.y()));
+    EXPECT_EQ(hub().selectedRow(), 7);
+    // Halfway between the centre and the outline of row 2's wide bubble (diameter 0.9) is empty graph.
+    const QPoint wide = pixel_of(1);
+    const int half = static_cast<int>(std::lround((plot()->xAxis->coordToPixel(14 + 0.45) - wide.x()) / 2));
+    ASSERT_GT(half, 8);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(half, 0));
+    EXPECT_EQ(hub().selectedRow(), -1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(2 * half, 0));
+    EXPECT_EQ(hub().selectedRow(), 1);
+}
+
+TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
+    // A table row selects its line on the graph.
+    const int view_row = model()->viewRowOf(3);
+    ASSERT_GE(view_row, 0);
+    const QRect cell = table()->visualRect(model()->index(view_row, row_of_table_column));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(hub().selectedRow(), 3);
+    ASSERT_GE(marks()->selected(), 0);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->selected())].row, 3);
+
+    // A point far down the table selects its row and brings it into view.
+    FitStore s = make_store(2, 3000, {synthetic_table(3000)});
+    install(std::move(s));
+    choose_mode(0);
+    const int target = model()->lineAt(2500);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(target));
+    ASSERT_EQ(hub().selectedRow(), target);
+    const QModelIndex index = table()->currentIndex();
+    EXPECT_EQ(index.row(), 2500);
+    EXPECT_TRUE(table()->viewport()->rect().intersects(table()->visualRect(index)));
+    // The table's own rows are not excluded: a reader that left the flags empty marks nothing.
+    EXPECT_EQ(excluded_out()->value(), 0);
+    EXPECT_TRUE(marks()->excluded().empty());
+}
+
+TEST_F(Inspect, AListingWithoutLinesEmptiesTheViews) {
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
+    ASSERT_EQ(hub().selectedRow(), 1);
+    // The redraw has nothing to draw and keeps the graph; the views learn of the load all the same.
+    FitStore empty;
+    empty.dqn = 3;
+    install(std::move(empty));
+    EXPECT_EQ(hub().table(), nullptr);
+    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(excluded_out()->value(), 0);
+    EXPECT_TRUE(marks()->excluded().empty());
+    EXPECT_EQ(marks()->selected(), -1);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, plot()->axisRect()->rect().center());
+    EXPECT_EQ(hub().selectedRow(), -1);
+}
+
+TEST_F(Inspect, OnlyWhatTheMapDrawsMatchesTheMapsCounts) {
+    choose_mode(5);
+    type_into(PANEL_THRESHOLD, "0.1");
+    // Sizes (normalise off): 0.01 and the infrared 0.005 lie below 0.1; 0.9, 0.2, 0.3 are held back;
+    // the line without an uncertainty is neither.
+    ASSERT_EQ(geti(PANEL_MW_SHOWN), 1);
+    ASSERT_EQ(geti(PANEL_IR_SHOWN), 1);
+    ASSERT_EQ(geti(PANEL_NOT_SHOWN), 3);
+    int grey = 0;
+    for (int r = 0; r < model()->rowCount(); ++r)
+        grey += model()->index(r, 0).data(Qt::ForegroundRole).isValid();
+    EXPECT_EQ(model()->rowCount(), 6);
+    EXPECT_EQ(grey, geti(PANEL_NOT_SHOWN));
+
+    QTest::mouseClick(top()->findChild<QCheckBox*>("onlyDrawnCheck"), Qt::LeftButton);
+    EXPECT_EQ(model()->rowCount(), geti(PANEL_MW_SHOWN) + geti(PANEL_IR_SHOWN));
+    EXPECT_EQ(table_rows(), (std::vector<int>{4, 1}));
+
+    // The side flips: what was held back is drawn, and the filter follows.
+    auto* side = control<QComboBox>(PANEL_SIDE);
+    side->setFocus();
+    QTest::keyClick(side, Qt::Key_Down);
+    ASSERT_EQ(geti(PANEL_MW_SHOWN) + geti(PANEL_IR_SHOWN), 3);
+    EXPECT_EQ(table_rows(), (std::vector<int>{2, 5, 3}));
+    QTest::keyClick(side, Qt::Key_Up);
+
+    // The residual plots draw every line.
+    choose_mode(0);
+    EXPECT_EQ(model()->rowCount(), 6);
+}
+
+TEST_F(Inspect, LinesLeftOutOfTheFitAreMarkedAndCounted) {
+    EXPECT_EQ(excluded_out()->value(), 1);
+    ASSERT_EQ(marks()->excluded().size(), 1u);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->excluded()[0])].row, 1);
+    // The redraw's own read-outs stay what it writes for a plain plot.
+    EXPECT_EQ(geti(PANEL_MW_SHOWN), 6);
+    EXPECT_EQ(geti(PANEL_NOT_SHOWN), 0);
+    EXPECT_EQ(geti(PANEL_IR_SHOWN), 0);
+
+    // The grey cross reaches beyond the 5-pixel marker: look at a pixel on one of its arms.
+    const auto arm = [](int row) {
+        const QImage image = plot()->toPixmap().toImage();
+        const QColor c = image.pixelColor(pixel_of(row) + QPoint(4, 4));
+        return c.red() < 200 && std::abs(c.red() - c.blue()) < 30 && std::abs(c.red() - c.green()) < 30;
+    };
+    EXPECT_TRUE(arm(1));
+    EXPECT_FALSE(arm(0));
+    auto* mark = top()->findChild<QCheckBox*>("markExcludedCheck");
+    QTest::mouseClick(mark, Qt::LeftButton);
+    EXPECT_FALSE(marks()->excludedShown());
+    EXPECT_FALSE(arm(1));
+    QTest::mouseClick(mark, Qt::LeftButton);
+    EXPECT_TRUE(arm(1));
+
+    // In the map the bubble gets the mark; in an iteration without exclusions nothing does.
+    choose_mode(5);
+    ASSERT_EQ(marks()->excluded().size(), 1u);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->excluded()[0])].row, 1);
+    FitStore s = six_lines();
+    s.tables[1].excluded.assign(6, 0);
+    install(std::move(s));
+    SetCtrlVal(panelhandle, PANEL_ITERATION, 2);
+    redraw_after_load(panelhandle, PANEL_ITERATION, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(excluded_out()->value(), 0);
+    EXPECT_TRUE(marks()->excluded().empty());
+}
+
+QCPRange axis(int which) {
+    int mode = 0;
+    double lo = 0, hi = 0;
+    GetAxisScalingMode(panelhandle, PANEL_GRAPH, which, &mode, &lo, &hi);
+    return {lo, hi};
+}
+
+void expect_panel_tells_the_axes(bool autoscaled) {
+    EXPECT_EQ(geti(PANEL_AUTOSCALE), autoscaled ? 1 : 0);
+    EXPECT_EQ(control<QCheckBox>(PANEL_AUTOSCALE)->isChecked(), autoscaled);
+    EXPECT_DOUBLE_EQ(getd(PANEL_XMIN), axis(VAL_XAXIS).lower);
+    EXPECT_DOUBLE_EQ(getd(PANEL_XMAX), axis(VAL_XAXIS).upper);
+    EXPECT_DOUBLE_EQ(getd(PANEL_YMIN), axis(VAL_LEFT_YAXIS).lower);
+    EXPECT_DOUBLE_EQ(getd(PANEL_YMAX), axis(VAL_LEFT_YAXIS).upper);
+}
+
+TEST_F(Inspect, WheelZoomsAboutTheCursorAndTheRangeControlsSaySo) {
+    const QCPRange x0 = axis(VAL_XAXIS), y0 = axis(VAL_LEFT_YAXIS);
+    const QPoint p = pixel_of(3);
+    const double px = plot()->xAxis->pixelToCoord(p.x()), py = plot()->yAxis->pixelToCoord(p.y());
+    wheel(p, 120);
+    expect_panel_tells_the_axes(false);
+    const QCPRange x1 = axis(VAL_XAXIS), y1 = axis(VAL_LEFT_YAXIS);
+    EXPECT_NEAR(x1.size(), x0.size() * 0.85, x0.size() * 1e-9);
+    EXPECT_NEAR(y1.size(), y0.size() * 0.85, y0.size() * 1e-9);
+    // About the cursor: the point under it keeps its place within both ranges.
+    EXPECT_NEAR((px - x1.lower) / x1.size(), (px - x0.lower) / x0.size(), 1e-9);
+    EXPECT_NEAR((py - y1.lower) / y1.size(), (py - y0.lower) / y0.size(), 1e-9);
+    wheel(p, -120);
+    EXPECT_NEAR(axis(VAL_XAXIS).size(), x0.size(), x0.size() * 1e-9);
+
+    // A later redraw applies the panel's settings: the zoomed ranges stay.
+    wheel(p, 240);
+    const QCPRange zoomed = axis(VAL_XAXIS);
+    auto* iteration = control<QSpinBox>(PANEL_ITERATION);
+    iteration->setFocus();
+    QTest::keyClick(iteration, Qt::Key_Up);
+    EXPECT_EQ(axis(VAL_XAXIS), zoomed);
+    expect_panel_tells_the_axes(false);
+
+    // Double-click gives autoscale back, ranges and all.
+    QTest::mouseDClick(plot(), Qt::LeftButton, Qt::NoModifier, p);
+    expect_panel_tells_the_axes(true);
+    const QCPRange back = axis(VAL_XAXIS);
+    EXPECT_TRUE(back.contains(1250.6705) && back.contains(1012345.678));
+    Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    EXPECT_EQ(axis(VAL_XAXIS), back);
+}
+
+struct BandCase {
+    const char* name;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class RubberBand : public Inspect, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(RubberBand, ZoomsToTheRectangleAndHomeRestoresAutoscale) {
+    const QRect r = plot()->axisRect()->rect();
+    const QPoint a = r.topLeft() + QPoint(r.width() / 5, r.height() / 4);
+    const QPoint b = r.topLeft() + QPoint(r.width() / 2, r.height() * 3 / 4);
+    const QCPRange want_x(plot()->xAxis->pixelToCoord(a.x()), plot()->xAxis->pixelToCoord(b.x()));
+    const QCPRange want_y(plot()->yAxis->pixelToCoord(b.y()), plot()->yAxis->pixelToCoord(a.y()));
+    const auto modifiers = GetParam().modifiers;
+    QTest::mousePress(plot(), GetParam().button, modifiers, a);
+    QTest::mouseMove(plot(), (a + b) / 2);
+    QTest::mouseMove(plot(), b);
+    QTest::mouseRelease(plot(), GetParam().button, modifiers, b);
+    expect_panel_tells_the_axes(false);
+    EXPECT_NEAR(axis(VAL_XAXIS).lower, want_x.lower, want_x.size() * 1e-9);
+    EXPECT_NEAR(axis(VAL_XAXIS).upper, want_x.upper, want_x.size() * 1e-9);
+    EXPECT_NEAR(axis(VAL_LEFT_YAXIS).lower, want_y.lower, want_y.size() * 1e-9);
+    EXPECT_NEAR(axis(VAL_LEFT_YAXIS).upper, want_y.upper, want_y.size() * 1e-9);
+    // No selection came of it.
+    EXPECT_EQ(hub().selectedRow(), -1);
+
+    plot()->setFocus();
+    QTest::keyClick(plot(), Qt::Key_Home);
+    expect_panel_tells_the_axes(true);
+    EXPECT_TRUE(axis(VAL_XAXIS).contains(1012345.678));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, RubberBand,
+                         ::testing::Values(BandCase{"ctrl_drag", Qt::LeftButton, Qt::ControlModifier},
+                                           BandCase{"right_button", Qt::RightButton, Qt::NoModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Inspect, DragPansAndKeepsTheSpan) {
+    const QCPRange x0 = axis(VAL_XAXIS), y0 = axis(VAL_LEFT_YAXIS);
+    const QRect r = plot()->axisRect()->rect();
+    const QPoint a = r.center(), b = a + QPoint(-r.width() / 4, r.height() / 5);
+    QTest::mousePress(plot(), Qt::LeftButton, Qt::NoModifier, a);
+    QTest::mouseMove(plot(), a + QPoint(-10, 5));
+    QTest::mouseMove(plot(), b);
+    QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, b);
+    expect_panel_tells_the_axes(false);
+    EXPECT_NEAR(axis(VAL_XAXIS).size(), x0.size(), x0.size() * 1e-9);
+    // Dragged to the left and down: the view moved right and up by a quarter and a fifth.
+    EXPECT_NEAR(axis(VAL_XAXIS).lower - x0.lower, x0.size() * (r.width() / 4) / r.width(), x0.size() * 1e-9);
+    EXPECT_NEAR(axis(VAL_LEFT_YAXIS).lower - y0.lower, y0.size() * (r.height() / 5) / r.height(),
+                y0.size() * 1e-9);
+    EXPECT_EQ(hub().selectedRow(), -1);
+}
+
+TEST_F(Inspect, CopyAndSaveTheTableAsText) {
+    // The two worst lines, selected in the table.
+    table()->setFocus();
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table()->visualRect(model()->index(0, 1)).center());
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      table()->visualRect(model()->index(1, 1)).center());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 3) << QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(
+        copied[0].toStdString(),
+        "Row\tUpper\tLower\tMeasured\tCalculated\tResidual\tUncertainty\tResidual ÷ unc.\tEst. error\tBlend "
+        "weight\tUsed in fit");
+    EXPECT_EQ(copied[1].toStdString(),
+              "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno");
+    EXPECT_TRUE(copied[2].startsWith("5\t9 1 8\t8 1 7\t88001.5\t")) << copied[2].toStdString();
+
+    // Save as CSV writes every row the table shows, in its order.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lines.csv");
+    seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, path.toStdString());
+    QTest::mouseClick(top()->findChild<QPushButton*>("saveLinesButton"), Qt::LeftButton);
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_TRUE(lines[0].startsWith("Row,Upper,Lower,Measured,"));
+    EXPECT_EQ(lines[3].toStdString(), "4,5 0 5,4 0 4,1250.6705,1250.6655,0.005,-0.001,-5,0,,yes");
+    EXPECT_EQ(lines[4].toStdString(), "3,7 2 6,6 2 5,1012345.678,1012345.478,0.2,0.1,2,0.002,0.415,yes");
+    EXPECT_EQ(lines[6].toStdString(), "6,3 1 2,2 1 1,23456.789,23456.789,0,0,,0,,yes");
+
+    // A file that cannot be written says so, naming it.
+    const QString bad = dir.filePath("missing/lines.csv");
+    seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, bad.toStdString());
+    QTest::mouseClick(top()->findChild<QPushButton*>("saveLinesButton"), Qt::LeftButton);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_NE(seam::messages()[0].text.find(bad.toStdString()), std::string::npos)
+        << seam::messages()[0].text;
+}
+
+} // namespace
