@@ -3,6 +3,7 @@
 #include "inspect.h"
 
 #include "display.h"
+#include "fit_views.h"
 #include "host.h"
 #include "hub.h"
 #include "panel.h"
@@ -36,5 +37,6 @@ void inspect_attach(int panel) {
     attach_window(*the_hub);
     attach_graph(*the_hub);
     attach_lines(*the_hub);
+    attach_fit_views(*the_hub);
     drawn_hook = on_drawn;
 }

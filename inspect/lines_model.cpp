@@ -8,7 +8,9 @@
 #include <QColor>
 #include <QFont>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace inspect {
 
@@ -16,7 +18,7 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
     if (listingChanged || table != table_) {
         beginResetModel();
         table_ = table;
-        sorted_ = table_ ? order_rows(*table_, sortColumn_, descending_) : std::vector<int>();
+        sorted_ = orderedRows();
         takeDrawn();
         applyFilter();
         endResetModel();
@@ -28,7 +30,7 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
         applyFilter();
         endResetModel();
     } else if (!shown_.empty()) {
-        emit dataChanged(index(0, 0), index(static_cast<int>(shown_.size()) - 1, line_column_count - 1));
+        emit dataChanged(index(0, 0), index(static_cast<int>(shown_.size()) - 1, columnCount() - 1));
     }
 }
 
@@ -71,7 +73,7 @@ int LinesModel::rowCount(const QModelIndex& parent) const {
 }
 
 int LinesModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : line_column_count;
+    return parent.isValid() ? 0 : line_column_count + static_cast<int>(extra_.size());
 }
 
 QString LinesModel::columnTitle(LineColumn column) {
@@ -139,6 +141,11 @@ QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
 QVariant LinesModel::data(const QModelIndex& index, int role) const {
     if (!table_ || !index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
     const int line = shown_[static_cast<std::size_t>(index.row())];
+    if (index.column() >= line_column_count) {
+        if (role == Qt::DisplayRole) return sectionText(line, index.column(), false);
+        if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     const auto column = static_cast<LineColumn>(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -171,7 +178,13 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= line_column_count) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    if (section >= line_column_count) {
+        const ExtraLineColumn& e = extra_[static_cast<std::size_t>(section - line_column_count)];
+        if (role == Qt::DisplayRole) return e.title;
+        if (role == Qt::ToolTipRole) return e.tip;
+        return {};
+    }
     const auto column = static_cast<LineColumn>(section);
     if (role == Qt::DisplayRole) return columnTitle(column);
     if (role == Qt::ToolTipRole) {
@@ -204,13 +217,59 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
 }
 
 void LinesModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= line_column_count) return;
+    if (column < 0 || column >= columnCount()) return;
     beginResetModel();
-    sortColumn_ = static_cast<LineColumn>(column);
+    sortExtra_ = column >= line_column_count ? column - line_column_count : -1;
+    if (sortExtra_ < 0) sortColumn_ = static_cast<LineColumn>(column);
     descending_ = order == Qt::DescendingOrder;
-    sorted_ = table_ ? order_rows(*table_, sortColumn_, descending_) : std::vector<int>();
+    sorted_ = orderedRows();
     applyFilter();
     endResetModel();
+}
+
+std::vector<int> LinesModel::orderedRows() const {
+    if (!table_) return {};
+    if (sortExtra_ < 0) return order_rows(*table_, sortColumn_, descending_);
+    const ExtraLineColumn& e = extra_[static_cast<std::size_t>(sortExtra_)];
+    std::vector<std::pair<double, int>> keyed(static_cast<std::size_t>(std::max(table_->rows, 0)));
+    for (int i = 0; i < table_->rows; ++i) keyed[static_cast<std::size_t>(i)] = {std::fabs(e.value(i)), i};
+    const bool descending = descending_;
+    std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        const bool na = std::isnan(a.first), nb = std::isnan(b.first);
+        if (na != nb) return nb;
+        if (!na && a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
+        return a.second < b.second;
+    });
+    std::vector<int> rows(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
+    return rows;
+}
+
+void LinesModel::setExtraColumns(std::vector<ExtraLineColumn> columns) {
+    beginResetModel();
+    extra_ = std::move(columns);
+    if (sortExtra_ >= static_cast<int>(extra_.size())) {
+        sortExtra_ = -1;
+        sortColumn_ = LineColumn::ratio;
+        descending_ = true;
+    }
+    sorted_ = orderedRows();
+    applyFilter();
+    endResetModel();
+}
+
+QString LinesModel::sectionTitle(int section) const {
+    if (section < line_column_count) return columnTitle(static_cast<LineColumn>(section));
+    return extra_[static_cast<std::size_t>(section - line_column_count)].title;
+}
+
+QString LinesModel::sectionText(int line, int section, bool exact) const {
+    if (section < line_column_count) return cellText(line, static_cast<LineColumn>(section), exact);
+    const ExtraLineColumn& e = extra_[static_cast<std::size_t>(section - line_column_count)];
+    const double v = e.value(line);
+    if (std::isnan(v)) return exact ? QString() : QStringLiteral("—");
+    if (exact) return QString::fromStdString(exact_number(v));
+    return e.decimals < 0 ? QString::number(v, 'g', 6) : QString::number(v, 'f', e.decimals);
 }
 
 } // namespace inspect

@@ -4,12 +4,22 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
 #include "lines_order.h"
 #include "store.h"
 
 namespace inspect {
+
+// A column another view adds after the table's own (compare mode's differences): its value per row
+// index, NaN where the row has none. It shows with `decimals` decimals (-1: six significant digits)
+// and sorts by its size, sign ignored, rows without a value last.
+struct ExtraLineColumn {
+    QString title, tip;
+    std::function<double(int line)> value;
+    int decimals = -1;
+};
 
 // Reads the store's arrays directly: a view row is a row index, nothing is copied. Sorting replaces
 // the permutation; the filter "only what the map draws" keeps the rows the last redraw drew.
@@ -33,6 +43,14 @@ class LinesModel : public QAbstractTableModel {
     QString cellText(int line, LineColumn column, bool exact) const;
     static QString columnTitle(LineColumn column);
 
+    // Replaces the added columns (none: the table's own only) and sorts again when sorted by one; a
+    // sort by a column that goes away returns to the default, worst residual / uncertainty first.
+    void setExtraColumns(std::vector<ExtraLineColumn> columns);
+    int extraColumnCount() const { return static_cast<int>(extra_.size()); }
+    // Any column's title and text (the table's own or an added one), by section.
+    QString sectionTitle(int section) const;
+    QString sectionText(int line, int section, bool exact) const;
+
     LineColumn sortColumn() const { return sortColumn_; }
     bool sortDescending() const { return descending_; }
 
@@ -46,6 +64,7 @@ class LinesModel : public QAbstractTableModel {
     enum State : unsigned char { not_drawn, drawn_now, held_back };
     void takeDrawn();
     void applyFilter();
+    std::vector<int> orderedRows() const;
 
     const FitTable* table_ = nullptr;
     std::vector<int> sorted_; // every row index, in the sort order
@@ -56,6 +75,8 @@ class LinesModel : public QAbstractTableModel {
     bool onlyDrawn_ = false;
     LineColumn sortColumn_ = LineColumn::ratio;
     bool descending_ = true;
+    std::vector<ExtraLineColumn> extra_;
+    int sortExtra_ = -1; // the added column sorted by, or -1
 };
 
 } // namespace inspect

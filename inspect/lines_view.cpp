@@ -178,15 +178,16 @@ void LinesView::updateCount() {
 QString LinesView::rowsText(const std::vector<int>& lines, QChar sep) const {
     const auto field = [sep](const QString& s) { return sep == ',' ? csvField(s) : s; };
     QString out;
-    for (int c = 0; c < line_column_count; ++c) {
+    const int columns = model_->columnCount();
+    for (int c = 0; c < columns; ++c) {
         if (c) out += sep;
-        out += field(LinesModel::columnTitle(static_cast<LineColumn>(c)));
+        out += field(model_->sectionTitle(c));
     }
     out += '\n';
     for (int line : lines) {
-        for (int c = 0; c < line_column_count; ++c) {
+        for (int c = 0; c < columns; ++c) {
             if (c) out += sep;
-            out += field(model_->cellText(line, static_cast<LineColumn>(c), true));
+            out += field(model_->sectionText(line, c, true));
         }
         out += '\n';
     }

@@ -106,4 +106,10 @@ bool addRowBelow(int panel, int control, const QString& label, QWidget* field) {
     return true;
 }
 
+bool commitControl(int panel, int control) {
+    if (!rt::findControl(panel, control)) return false;
+    rt::commit(panel, control);
+    return true;
+}
+
 } // namespace host

@@ -43,4 +43,9 @@ QDockWidget* addView(int panel, int control, QWidget* view, const QString& title
 // of `field`. False (and nothing changes) when the control is unknown or not in a form layout.
 bool addRowBelow(int panel, int control, const QString& label, QWidget* field);
 
+// Commits control (panel, control) as a user's action on it does: runs its callback, then lets
+// GetUserEvent return the commit. Set the control's value first (SetCtrlVal) to act as typing it
+// would. False, and nothing runs, when the control is unknown.
+bool commitControl(int panel, int control);
+
 } // namespace host

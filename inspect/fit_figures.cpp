@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Parameter states, row and parameter matching, the correlation matrix and the log-scale rule.
+#include "fit_figures.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
+
+// Quantum numbers per state the table was laid out with (0 for an empty table).
+int table_dqn(const FitTable& t) {
+    if (t.rows <= 0) return 0;
+    return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
+}
+
+// One row of a table as a hash key: its quantum numbers and measured frequency.
+struct RowKey {
+    const FitTable* t;
+    int row, nqn; // nqn: runs of quantum numbers (2 * dqn)
+};
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    // 64-bit FNV-style step with a final avalanche per value: cheap and well spread.
+    v *= 0x9E3779B97F4A7C15ull;
+    v ^= v >> 32;
+    return (h ^ v) * 0x100000001B3ull;
+}
+
+// Bits of the frequency with -0 and +0 as one.
+std::uint64_t freq_bits(double f) {
+    return f == 0 ? 0 : std::bit_cast<std::uint64_t>(f);
+}
+
+struct RowHash {
+    std::size_t operator()(const RowKey& k) const {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        const auto rows = static_cast<std::size_t>(k.t->rows);
+        for (int q = 0; q < k.nqn; ++q)
+            h = mix(h, static_cast<std::uint32_t>(k.t->QN[static_cast<std::size_t>(q) * rows + k.row]));
+        h = mix(h, freq_bits(k.t->mfs[static_cast<std::size_t>(k.row)]));
+        return static_cast<std::size_t>(h);
+    }
+};
+
+bool same_line(const FitTable& a, int i, const FitTable& b, int j, int nqn) {
+    if (a.mfs[static_cast<std::size_t>(i)] != b.mfs[static_cast<std::size_t>(j)]) return false;
+    const auto ra = static_cast<std::size_t>(a.rows), rb = static_cast<std::size_t>(b.rows);
+    for (int q = 0; q < nqn; ++q)
+        if (a.QN[static_cast<std::size_t>(q) * ra + i] != b.QN[static_cast<std::size_t>(q) * rb + j])
+            return false;
+    return true;
+}
+
+struct RowEqual {
+    bool operator()(const RowKey& x, const RowKey& y) const {
+        return same_line(*x.t, x.row, *y.t, y.row, x.nqn);
+    }
+};
+
+bool usable(const FitTable& t, int nqn) {
+    const auto rows = static_cast<std::size_t>(std::max(t.rows, 0));
+    return t.mfs.size() >= rows && t.QN.size() >= static_cast<std::size_t>(nqn) * rows;
+}
+
+void append_utf8_minus(std::string& s, double v) {
+    if (std::signbit(v) && v != 0) s += "\u2212";
+}
+
+} // namespace
+
+ParamState param_state(const FitParam& p) {
+    if (p.error == 0) return ParamState::fixed;
+    return std::fabs(p.change) > p.error ? ParamState::moving : ParamState::converged;
+}
+
+double change_over_error(const FitParam& p) {
+    return p.error == 0 ? no_value : p.change / p.error;
+}
+
+int written_decimals(const std::string& written) {
+    const std::size_t open = written.find('(');
+    const std::string mantissa = written.substr(0, open);
+    if (mantissa.find_first_of("0123456789") == std::string::npos) return -1;
+    const std::size_t dot = mantissa.find('.');
+    int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
+    const std::size_t close = written.find(')', open == std::string::npos ? 0 : open);
+    if (close != std::string::npos) {
+        const std::size_t e = written.find_first_of("eEdD", close);
+        if (e != std::string::npos) decimals -= std::atoi(written.c_str() + e + 1);
+    }
+    return std::max(decimals, 0);
+}
+
+std::string difference_text(const FitParam& cur, const FitParam& ref) {
+    const double d = cur.value - ref.value;
+    const int decimals = std::max(written_decimals(cur.written), written_decimals(ref.written));
+    char buf[64];
+    if (decimals < 0 || decimals > 12 || !std::isfinite(d))
+        std::snprintf(buf, sizeof buf, "%.6g", d);
+    else
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
+    std::string s = buf;
+    // A difference that rounds to nothing is 0, not "-0.0000".
+    if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+std::vector<int> match_params(std::span<const FitParam> cur, std::span<const FitParam> ref) {
+    std::unordered_map<int, int> where;
+    where.reserve(ref.size());
+    for (std::size_t k = 0; k < ref.size(); ++k) where.emplace(ref[k].index, static_cast<int>(k));
+    std::vector<int> out;
+    out.reserve(cur.size());
+    for (const FitParam& p : cur) {
+        auto it = where.find(p.index);
+        out.push_back(it == where.end() ? -1 : it->second);
+    }
+    return out;
+}
+
+RowMatch match_rows(const FitTable& cur, const FitTable& ref) {
+    RowMatch m;
+    const int n = std::max(cur.rows, 0);
+    m.ref_row.assign(static_cast<std::size_t>(n), -1);
+    const int dq = table_dqn(cur);
+    if (n == 0 || ref.rows <= 0 || dq != table_dqn(ref)) return m;
+    const int nqn = 2 * dq;
+    if (!usable(cur, nqn) || !usable(ref, nqn)) return m;
+
+    if (cur.rows == ref.rows) {
+        bool same = true;
+        for (int i = 0; i < n && same; ++i) same = same_line(cur, i, ref, i, nqn);
+        if (same) {
+            for (int i = 0; i < n; ++i) m.ref_row[static_cast<std::size_t>(i)] = i;
+            m.same_lines = true;
+            m.matched = n;
+            return m;
+        }
+    }
+
+    // Each distinct line of the reference maps to its first row; next[] chains its later rows, and
+    // taking a row moves the head along, so repeated lines pair in order.
+    std::unordered_map<RowKey, int, RowHash, RowEqual> head;
+    head.reserve(static_cast<std::size_t>(ref.rows));
+    std::vector<int> next(static_cast<std::size_t>(ref.rows), -1),
+        tail(static_cast<std::size_t>(ref.rows), -1);
+    for (int j = 0; j < ref.rows; ++j) {
+        auto [it, fresh] = head.try_emplace(RowKey{&ref, j, nqn}, j);
+        if (fresh) {
+            tail[static_cast<std::size_t>(j)] = j;
+        } else {
+            const int first = it->second;
+            next[static_cast<std::size_t>(tail[static_cast<std::size_t>(first)])] = j;
+            tail[static_cast<std::size_t>(first)] = j;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        auto it = head.find(RowKey{&cur, i, nqn});
+        if (it == head.end() || it->second < 0) continue;
+        const int j = it->second;
+        m.ref_row[static_cast<std::size_t>(i)] = j;
+        ++m.matched;
+        it->second = next[static_cast<std::size_t>(j)];
+    }
+    return m;
+}
+
+double normalised_residual(const FitTable& t, int i) {
+    const double u = t.unc[static_cast<std::size_t>(i)];
+    return u == 0 ? no_value : t.res[static_cast<std::size_t>(i)] / u;
+}
+
+CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params) {
+    CorrMatrix m;
+    if (triples.empty()) return m;
+    std::map<int, int> pos; // index -> position
+    for (const FitParam& p : params)
+        if (pos.try_emplace(p.index, m.n).second) {
+            m.index.push_back(p.index);
+            m.labels.push_back(p.label);
+            ++m.n;
+        }
+    std::map<int, bool> extra;
+    for (const FitCorrelation& c : triples) {
+        if (!pos.count(c.i)) extra[c.i] = true;
+        if (!pos.count(c.j)) extra[c.j] = true;
+    }
+    for (const auto& [index, unused] : extra) {
+        pos.emplace(index, m.n++);
+        m.index.push_back(index);
+        m.labels.push_back("#" + std::to_string(index));
+    }
+    const auto n = static_cast<std::size_t>(m.n);
+    m.r.assign(n * n, no_value);
+    for (std::size_t a = 0; a < n; ++a) m.r[a * n + a] = 1;
+    for (const FitCorrelation& c : triples) {
+        const auto a = static_cast<std::size_t>(pos[c.i]), b = static_cast<std::size_t>(pos[c.j]);
+        if (a == b) continue;
+        m.r[a * n + b] = c.r;
+        m.r[b * n + a] = c.r;
+    }
+    return m;
+}
+
+std::vector<CorrPair> strongest_pairs(const CorrMatrix& m, std::size_t limit) {
+    std::vector<CorrPair> all;
+    for (int a = 0; a < m.n; ++a)
+        for (int b = a + 1; b < m.n; ++b)
+            if (const double r = m.at(a, b); !std::isnan(r)) all.push_back({a, b, r});
+    const auto stronger = [](const CorrPair& x, const CorrPair& y) {
+        const double ax = std::fabs(x.r), ay = std::fabs(y.r);
+        if (ax != ay) return ax > ay;
+        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    };
+    const std::size_t k = std::min(limit, all.size());
+    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all.end(), stronger);
+    all.resize(k);
+    return all;
+}
+
+std::string pair_text(const std::string& a, const std::string& b, double r) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.3f", std::fabs(r));
+    std::string s = a + " \u2013 " + b + ": r = ";
+    // "-0.000" after rounding still reads as a negative number; show it without the sign.
+    if (std::string(digits) != "0.000") append_utf8_minus(s, r);
+    return s + digits;
+}
+
+std::span<const FitParam> matrix_params(std::span<const IterationInfo> its) {
+    for (auto it = its.rbegin(); it != its.rend(); ++it)
+        if (!it->params.empty()) return it->params;
+    return {};
+}
+
+bool wants_log_scale(std::span<const double> values) {
+    double lo = std::numeric_limits<double>::infinity(), hi = 0;
+    for (double v : values)
+        if (std::isfinite(v) && v > 0) lo = std::min(lo, v), hi = std::max(hi, v);
+    return hi > 0 && hi / lo > 100;
+}

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit views docked beside the graph, compare mode, and the grey residuals of the reference iteration.
+#include "fit_views.h"
+
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "display.h"
+#include "host.h"
+#include "lines_model.h"
+#include "panel.h"
+
+namespace inspect {
+namespace {
+
+FitViews* the_views = nullptr;
+
+constexpr int mode_frequency = 0, mode_qn_a = 3, mode_qn_b = 4;
+const char* const reference_layer = "reference";
+
+} // namespace
+
+FitViews::FitViews(Hub& hub)
+    : QObject(&hub), hub_(hub), params_(new ParamsView), convergence_(new ConvergenceView),
+      correlations_(new CorrelationView), compare_(new QCheckBox("Compare with iteration")),
+      reference_(new QSpinBox), note_(new QLabel), graph_(host::graphPlot(hub.panel(), PANEL_GRAPH)) {
+    compare_->setObjectName("compareCheck");
+    compare_->setToolTip("Draw this iteration's residuals in light grey under the graph's, and show how each "
+                         "line and parameter moved between the two iterations");
+    reference_->setObjectName("compareSpin");
+    reference_->setRange(1, 1);
+    reference_->setKeyboardTracking(false);
+    reference_->setToolTip("The reference iteration to compare the shown iteration with");
+    reference_->setEnabled(false);
+    note_->setObjectName("compareNote");
+    note_->setWordWrap(true);
+    note_->setVisible(false);
+    QFont small = note_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    note_->setFont(small);
+
+    const int panel = hub.panel();
+    auto* row = new QWidget;
+    auto* rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
+    line->addWidget(compare_);
+    line->addWidget(reference_);
+    line->addStretch(1);
+    rowLayout->addLayout(line);
+    rowLayout->addWidget(note_);
+    if (!host::addRowBelow(panel, PANEL_ITERATION, QString(), row)) delete row;
+
+    QDockWidget* paramsDock = host::addView(panel, PANEL_GRAPH, params_, "Parameters");
+    QDockWidget* convergenceDock = host::addView(panel, PANEL_GRAPH, convergence_, "Convergence");
+    host::addView(panel, PANEL_GRAPH, correlations_, "Correlations");
+    // The convergence plot is small and worth seeing beside the parameters of the same iteration: out
+    // of the tabs, to their right (a dock split from a tabbed one would only become another tab).
+    if (QMainWindow* area = host::viewArea(panel, PANEL_GRAPH); area && paramsDock && convergenceDock) {
+        area->removeDockWidget(convergenceDock);
+        area->addDockWidget(Qt::BottomDockWidgetArea, convergenceDock, Qt::Horizontal);
+        convergenceDock->show();
+        // Sized once the window is laid out (the first turn of the event loop after it is shown): the
+        // bottom two fifths of its height, the convergence plot about a third of the width.
+        QPointer<QMainWindow> at(area);
+        QTimer::singleShot(0, area, [at, paramsDock, convergenceDock] {
+            if (!at) return;
+            const int w = at->width(), h = at->height();
+            const int conv = std::max(280, w * 3 / 8);
+            at->resizeDocks({paramsDock, convergenceDock}, {std::max(200, w - conv), conv}, Qt::Horizontal);
+            at->resizeDocks({paramsDock}, {std::max(240, h * 2 / 5)}, Qt::Vertical);
+        });
+    }
+
+    if (graph_ && !graph_->layer(reference_layer))
+        graph_->addLayer(reference_layer, graph_->layer("main"), QCustomPlot::limBelow);
+
+    convergence_->picked = [panel](int k) {
+        // Exactly what typing k into the Iteration control and pressing Enter does.
+        SetCtrlVal(panel, PANEL_ITERATION, k);
+        host::commitControl(panel, PANEL_ITERATION);
+    };
+    connect(compare_, &QCheckBox::toggled, this, [this](bool on) {
+        reference_->setEnabled(on);
+        update_compare();
+    });
+    connect(reference_, &QSpinBox::valueChanged, this, [this] { update_compare(); });
+    connect(&hub, &Hub::refreshed, this, [this](bool listingChanged) { refresh(listingChanged); });
+    refresh(true);
+}
+
+FitViews::~FitViews() {
+    if (LinesModel* m = lines_model()) m->setExtraColumns({});
+}
+
+LinesModel* FitViews::lines_model() const {
+    QWidget* top = host::panelTop(hub_.panel());
+    auto* table = top ? top->findChild<QTableView*>("linesTable") : nullptr;
+    return table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
+}
+
+std::span<const IterationInfo> FitViews::store_iterations() {
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(nblocks, 0)), iterations.size());
+    return std::span<const IterationInfo>(iterations).first(n);
+}
+
+bool FitViews::comparing() const {
+    return compare_->isChecked() && nblocks > 0;
+}
+
+int FitViews::iteration() const {
+    int it = 0;
+    GetCtrlVal(hub_.panel(), PANEL_ITERATION, &it);
+    return it;
+}
+
+void FitViews::refresh(bool listingChanged) {
+    if (listingChanged) {
+        const std::span<const IterationInfo> its = store_iterations();
+        {
+            QSignalBlocker block(reference_);
+            reference_->setRange(1, std::max(nblocks, 1));
+            // Another listing's iteration numbers name other fits: start again from the first.
+            reference_->setValue(1);
+        }
+        convergence_->set_iterations(its, iteration());
+        correlations_->set_matrix(::correlations, matrix_params(its));
+    }
+    update_compare();
+}
+
+void FitViews::update_compare() {
+    const int it = iteration();
+    const bool on = comparing();
+    // A redraw that changes neither the iteration nor the reference (another plot mode, a zoom)
+    // leaves the parameters as they are, with the user's selection and scroll position.
+    const Shown shown_now{drawn.loads, it, reference(), on};
+    if (!(shown_now == params_shown_)) {
+        params_->show_iteration(store_iterations(), it, reference(), on);
+        params_shown_ = shown_now;
+    }
+    convergence_->select(it);
+
+    const FitTable* cur = on ? hub_.table() : nullptr;
+    const FitTable* ref = on ? store_table(reference() - 1) : nullptr;
+    // The pairing is linear in the rows but not free at 100,000: made again only when a table changes.
+    if (!cur || !ref) {
+        match_ = RowMatch{};
+        matched_ = nullptr;
+    } else if (cur != matched_ || ref != matched_ref_ || drawn.loads != matched_loads_) {
+        match_ = match_rows(*cur, *ref);
+        matched_ = cur;
+        matched_ref_ = ref;
+        matched_loads_ = drawn.loads;
+    }
+    QString note;
+    if (on) {
+        // The lines table shows the drawn iteration; the differences are that table's.
+        const int drawn_iteration = drawn.iteration + 1;
+        if (!ref)
+            note = QString("Iteration %1 holds no line table to compare with.").arg(reference());
+        else if (cur && match_.same_lines)
+            note = QString("Same lines in iterations %1 and %2: matched row by row.")
+                       .arg(drawn_iteration)
+                       .arg(reference());
+        else if (cur)
+            note = QString("Iterations %1 and %2 hold different lines: matched by quantum numbers and "
+                           "measured frequency (%3 of %4 rows found).")
+                       .arg(drawn_iteration)
+                       .arg(reference())
+                       .arg(match_.matched)
+                       .arg(cur->rows);
+    }
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+    draw_reference();
+    update_lines_columns();
+    emit compareChanged();
+}
+
+int FitViews::reference_row(int line) const {
+    // A table of another load may sit at the address of the one matched: the load count tells them apart.
+    if (!matched_ || matched_ != hub_.table() || matched_loads_ != drawn.loads || line < 0 ||
+        static_cast<std::size_t>(line) >= match_.ref_row.size())
+        return -1;
+    return match_.ref_row[static_cast<std::size_t>(line)];
+}
+
+void FitViews::update_lines_columns() {
+    LinesModel* model = lines_model();
+    if (!model) return;
+    auto* table = host::panelTop(hub_.panel())->findChild<QTableView*>("linesTable");
+    if (!matched_) {
+        if (model->extraColumnCount() == 0) return;
+        model->setExtraColumns({});
+        // A sort by a column that went away returns to the table's own default.
+        if (table->horizontalHeader()->sortIndicatorSection() >= line_column_count)
+            table->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio),
+                                                        Qt::DescendingOrder);
+        return;
+    }
+    const int ref = reference();
+    const auto delta = [this](int line, bool normalised) {
+        const int j = reference_row(line);
+        const FitTable* r = matched_ref_;
+        if (j < 0 || !r) return std::numeric_limits<double>::quiet_NaN();
+        const FitTable& c = *matched_;
+        if (!normalised) return c.res[static_cast<std::size_t>(line)] - r->res[static_cast<std::size_t>(j)];
+        return normalised_residual(c, line) - normalised_residual(*r, j);
+    };
+    std::vector<ExtraLineColumn> columns;
+    columns.push_back({"\u0394 residual",
+                       QString("This iteration's residual minus iteration %1's, for the same line; sorts by "
+                               "its size, sign ignored")
+                           .arg(ref),
+                       [delta](int line) { return delta(line, false); }, -1});
+    columns.push_back({"\u0394 (residual \u00f7 unc.)",
+                       QString("Residual \u00f7 uncertainty here minus in iteration %1, for the same line; "
+                               "sorts by its size, sign ignored")
+                           .arg(ref),
+                       [delta](int line) { return delta(line, true); }, 2});
+    model->setExtraColumns(std::move(columns));
+}
+
+void FitViews::draw_reference() {
+    if (!graph_) return;
+    if (overlay_) graph_->removeGraph(overlay_);
+    overlay_ = nullptr;
+    const int mode = drawn.mode;
+    const FitTable* ref = comparing() ? store_table(reference() - 1) : nullptr;
+    const bool residual_plot = mode == mode_frequency || mode == mode_qn_a || mode == mode_qn_b;
+    if (ref && residual_plot && drawn.iteration >= 0 && !drawn.items.empty()) {
+        const int p = mode == mode_qn_a ? drawn.qn_a : drawn.qn_b;
+        const bool by_qn = mode != mode_frequency;
+        // The reference is placed by the same rule as the redraw's own markers, or not at all.
+        if (!by_qn || (p >= 0 && p < table_dqn(*ref) && table_dqn(*ref) == dqn)) {
+            QVector<QCPGraphData> data;
+            data.reserve(ref->rows);
+            const int* qn = by_qn ? ref->qn_run(p) : nullptr;
+            for (int i = 0; i < ref->rows; ++i) {
+                const double x = by_qn ? qn[i] : ref->mfs[static_cast<std::size_t>(i)];
+                if (!std::isnan(x)) data.append(QCPGraphData(x, ref->res[static_cast<std::size_t>(i)]));
+            }
+            overlay_ = graph_->addGraph(graph_->xAxis, graph_->yAxis);
+            overlay_->setName(QString("Iteration %1 (reference)").arg(reference()));
+            overlay_->setLayer(reference_layer);
+            overlay_->setLineStyle(QCPGraph::lsNone);
+            const QColor grey(185, 185, 185);
+            overlay_->setPen(QPen(grey));
+            overlay_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(grey), Qt::NoBrush, 5));
+            overlay_->setSelectable(QCP::stNone);
+            overlay_->data()->set(data);
+        }
+    }
+    graph_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+FitViews* fit_views() {
+    return the_views;
+}
+
+void attach_fit_views(Hub& hub) {
+    if (the_views) return;
+    the_views = new FitViews(hub);
+    QObject::connect(the_views, &QObject::destroyed, [] { the_views = nullptr; });
+}
+
+} // namespace inspect

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Text out of a table view: tab-separated copies for the clipboard and CSV files, shared by the fit views.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+
+#include <string>
+
+// A table view whose Ctrl+C (the platform's copy keys) copies the selected rows as tab-separated
+// text with a header row, instead of only the current cell.
+class CopyTableView : public QTableView {
+  public:
+    using QTableView::QTableView;
+
+    // The visible columns' headers and the selected rows (every row when none is selected), in the
+    // order shown, tab-separated, one line per row.
+    QString selected_text() const;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// One CSV field: quoted when it holds a comma, a quote or a line break, quotes doubled.
+QString csv_field(const QString& text);
+
+// A double as the CSV files write it: %.17g, empty for NaN.
+QString csv_number(double v);
+
+// Writes text to path through a save file, so a failed write leaves an existing file as it was. False
+// with `error` set to "cannot write PATH: reason" when it fails.
+bool write_text_file(const QString& path, const QString& text, std::string& error);
+
+// Asks for a CSV file name through the run-time's file dialog and writes text there; a failure is
+// shown in a message box titled `title`. False when cancelled or failed.
+bool save_csv_as(const char* title, const QString& text);

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Takes the README's screenshot of the parameters and convergence views: loads a listing through the
+// Load button, shows an iteration and writes the screen around the window as a PNG. Run under a
+// display (xvfb-run -s "-screen 0 1600x1000x24").
+// Usage: fit_screenshot LISTING NQN OUT.png [ITERATION [REFERENCE [VIEW]]]: a REFERENCE above 0 turns
+// compare mode on against it; VIEW names the tab to bring forward (Parameters unless given).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app.h"
+#include "fit_views.h"
+#include "host.h"
+#include "inspect.h"
+#include "panel.h"
+#include "seam.h"
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [ITERATION [REFERENCE [VIEW]]]\n", argv[0]);
+        return 2;
+    }
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
+    app_register_callbacks();
+    panelhandle = LoadPanel(0, VORL_UIR, PANEL);
+    if (panelhandle <= 0) {
+        std::fprintf(stderr, "%s\n", GetRuntimeErrorText());
+        return 1;
+    }
+    inspect_attach(panelhandle);
+    QWidget* top = host::panelTop(panelhandle);
+    top->move(0, 0);
+    DisplayPanel(panelhandle);
+    if (!QTest::qWaitForWindowExposed(top)) return 1;
+    top->activateWindow();
+    QTest::qWait(300);
+
+    SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
+    seam::captureMessages(true);
+    seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, argv[1]);
+    static_cast<QAbstractButton*>(host::controlWidget(panelhandle, PANEL_LOAD))->click();
+    if (!seam::messages().empty()) {
+        std::fprintf(stderr, "%s\n", seam::messages().front().text.c_str());
+        return 1;
+    }
+    inspect::FitViews* views = inspect::fit_views();
+    if (argc > 4) {
+        SetCtrlVal(panelhandle, PANEL_ITERATION, std::atoi(argv[4]));
+        host::commitControl(panelhandle, PANEL_ITERATION);
+    }
+    if (argc > 5 && std::atoi(argv[5]) > 0) {
+        views->compare_box()->click();
+        views->reference_spin()->setValue(std::atoi(argv[5]));
+    }
+    // The chosen view in front of its tab group, as a user clicks its tab.
+    const QString view = argc > 6 ? QString::fromUtf8(argv[6]) : QStringLiteral("Parameters");
+    for (QDockWidget* dock : top->findChildren<QDockWidget*>())
+        if (dock->windowTitle() == view) dock->raise();
+    QTest::qWait(500);
+    const QRect frame = top->frameGeometry();
+    const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (!shot.save(argv[3], "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The fit views' pure figures: parameter states, row and parameter matching, the correlation matrix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fit_figures.h"
+#include "fit_store.h"
+
+namespace {
+
+FitParam param(int index, const char* label, double value, double error, double change) {
+    FitParam p;
+    p.index = index;
+    p.label = label;
+    p.value = value;
+    p.error = error;
+    p.change = change;
+    return p;
+}
+
+struct StateCase {
+    const char* name;
+    double error, change;
+    ParamState state;
+};
+
+class States : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(States, FromChangeAndError) {
+    const StateCase& c = GetParam();
+    const FitParam p = param(1, "A", 1.0, c.error, c.change);
+    EXPECT_EQ(param_state(p), c.state);
+    if (c.error == 0)
+        EXPECT_TRUE(std::isnan(change_over_error(p)));
+    else
+        EXPECT_DOUBLE_EQ(change_over_error(p), c.change / c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, States,
+                         ::testing::Values(StateCase{"moving_up", 0.0042, 8.5497, ParamState::moving},
+                                           StateCase{"moving_down", 3.2e-06, -0.1029e-03, ParamState::moving},
+                                           StateCase{"within", 0.0035, -0.0005, ParamState::converged},
+                                           StateCase{"exactly_the_error", 0.5, -0.5, ParamState::converged},
+                                           StateCase{"no_change", 1.55e-06, 0.0, ParamState::converged},
+                                           StateCase{"fixed", 0.0, 0.0, ParamState::fixed},
+                                           StateCase{"fixed_even_if_it_moved", 0.0, 1.0, ParamState::fixed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WrittenDecimals, MantissaAndExponent) {
+    EXPECT_EQ(written_decimals("60778.5497(42)"), 4);
+    EXPECT_EQ(written_decimals("-6.6029(32)E-03"), 7);
+    EXPECT_EQ(written_decimals("-1.69983(49)E-03"), 8);
+    EXPECT_EQ(written_decimals("5490.000000000(0)"), 9);
+    EXPECT_EQ(written_decimals("12(3)E+02"), 0);
+    EXPECT_EQ(written_decimals("1.5(3)E+02"), 0);
+    EXPECT_EQ(written_decimals("0.116887(46)"), 6);
+    EXPECT_EQ(written_decimals(""), -1);
+}
+
+TEST(DifferenceText, WithTheDecimalsTheValuesAreWrittenWith) {
+    FitParam a = param(1, "A", 60778.5492, 0.0035, 0), a0 = param(1, "A", 60778.5497, 0.0042, 0);
+    a.written = "60778.5492(35)", a0.written = "60778.5497(42)";
+    EXPECT_EQ(difference_text(a, a0), "-0.0005");
+    FitParam dj = param(4, "-DJ", -6.60277e-03, 1.93e-06, 0), dj0 = param(4, "-DJ", -6.6029e-03, 3.2e-06, 0);
+    dj.written = "-6.60277(193)E-03", dj0.written = "-6.6029(32)E-03";
+    EXPECT_EQ(difference_text(dj, dj0), "0.00000013");
+    EXPECT_EQ(difference_text(a, a), "0.0000");
+    FitParam tiny = param(9, "x", 1e-20, 1e-21, 0), tiny0 = param(9, "x", 3e-20, 1e-21, 0);
+    tiny.written = "1.0(1)E-20", tiny0.written = "3.0(1)E-20";
+    EXPECT_EQ(difference_text(tiny, tiny0), "-2e-20");
+    EXPECT_EQ(difference_text(param(2, "B", 2.5, 1, 0), param(2, "B", 1.0, 1, 0)), "1.5"); // nothing written
+}
+
+TEST(MatchParams, ByIndexWhateverTheOrder) {
+    const std::vector<FitParam> ref = {param(1, "A", 1, 1, 0), param(2, "B", 2, 1, 0),
+                                       param(4, "DJ", 4, 1, 0)};
+    const std::vector<FitParam> cur = {param(4, "DJ", 4, 1, 0), param(3, "C", 3, 1, 0),
+                                       param(1, "A", 1, 1, 0)};
+    EXPECT_EQ(match_params(cur, ref), (std::vector<int>{2, -1, 0}));
+    EXPECT_TRUE(match_params(cur, {}).size() == 3 && match_params(cur, {})[0] == -1);
+}
+
+// Lines as (N Ka Kc) <- (N Ka Kc) with a frequency; residuals follow the row.
+std::vector<FixtureLine> lines_abc() {
+    return {
+        {{1, 0, 1}, {0, 0, 0}, 1000.0, 0.01, 0.05},
+        {{2, 1, 1}, {1, 0, 1}, 2000.0, 0.02, 0.05},
+        {{3, 1, 2}, {2, 1, 1}, 3000.0, -0.03, 0.05},
+        {{4, 0, 4}, {3, 1, 3}, 4000.0, 0.04, -0.1},
+    };
+}
+
+TEST(MatchRows, SameLinesMatchRowByRow) {
+    const FitTable a = fixture_table(lines_abc());
+    std::vector<FixtureLine> moved = lines_abc();
+    for (auto& l : moved) l.res *= 2; // only residuals moved
+    const FitTable b = fixture_table(moved);
+    const RowMatch m = match_rows(b, a);
+    EXPECT_TRUE(m.same_lines);
+    EXPECT_EQ(m.matched, 4);
+    EXPECT_EQ(m.ref_row, (std::vector<int>{0, 1, 2, 3}));
+}
+
+struct RowCase {
+    const char* name;
+    std::vector<int> cur; // rows of lines_abc() (or -1 for a line it lacks) making the current table
+    std::vector<int> expected;
+};
+
+class MatchByLine : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(MatchByLine, QuantumNumbersAndFrequency) {
+    const RowCase& c = GetParam();
+    const std::vector<FixtureLine> all = lines_abc();
+    std::vector<FixtureLine> cur;
+    for (int k : c.cur) {
+        if (k >= 0) {
+            cur.push_back(all[static_cast<std::size_t>(k)]);
+        } else {
+            FixtureLine extra = all[0];
+            extra.mfs = 1000.5; // same quantum numbers, another frequency: a different line
+            cur.push_back(extra);
+        }
+    }
+    const RowMatch m = match_rows(fixture_table(cur), fixture_table(all));
+    EXPECT_FALSE(m.same_lines);
+    EXPECT_EQ(m.ref_row, c.expected);
+    int matched = 0;
+    for (int r : c.expected) matched += r >= 0;
+    EXPECT_EQ(m.matched, matched);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MatchByLine,
+                         ::testing::Values(RowCase{"reordered", {3, 1, 0, 2}, {3, 1, 0, 2}},
+                                           RowCase{"one_left_out", {0, 2, 3}, {0, 2, 3}},
+                                           RowCase{"one_new", {0, 1, -1, 2, 3}, {0, 1, -1, 2, 3}},
+                                           RowCase{"same_count_other_line", {0, 1, 2, -1}, {0, 1, 2, -1}},
+                                           RowCase{"a_line_twice_pairs_once", {1, 1}, {1, -1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MatchRows, RepeatedLinesPairInOrder) {
+    std::vector<FixtureLine> ref = lines_abc();
+    ref.push_back(ref[1]); // row 4 measures line 1 again
+    std::vector<FixtureLine> cur = {ref[1], ref[0], ref[1]};
+    const RowMatch m = match_rows(fixture_table(cur), fixture_table(ref));
+    EXPECT_EQ(m.ref_row, (std::vector<int>{1, 0, 4}));
+}
+
+TEST(MatchRows, DifferentQuantumNumberLayoutsMatchNothing) {
+    FitTable two = fixture_table({{{1, 0}, {0, 0}, 1000.0, 0.01, 0.05}});
+    const RowMatch m = match_rows(two, fixture_table(lines_abc()));
+    EXPECT_EQ(m.ref_row, (std::vector<int>{-1}));
+    EXPECT_EQ(m.matched, 0);
+    EXPECT_EQ(match_rows(FitTable{}, two).ref_row.size(), 0u);
+}
+
+TEST(MatchRows, LargeShuffledTablesMatchEveryRow) {
+    std::vector<FixtureLine> ref;
+    for (int i = 0; i < 20000; ++i)
+        ref.push_back(
+            {{i % 50, i / 50 % 20, i % 7}, {i % 50, i / 50 % 20 + 1, i % 7}, 1000.0 + i, 0.0, 0.05});
+    std::vector<FixtureLine> cur(ref.rbegin(), ref.rend());
+    const RowMatch m = match_rows(fixture_table(cur), fixture_table(ref));
+    ASSERT_EQ(m.matched, 20000);
+    for (int i = 0; i < 20000; ++i) ASSERT_EQ(m.ref_row[static_cast<std::size_t>(i)], 19999 - i);
+}
+
+TEST(NormalisedResidual, ZeroUncertaintyHasNone) {
+    const FitTable t =
+        fixture_table({{{1, 0, 1}, {0, 0, 0}, 1.0, 0.2, 0.05}, {{1, 0, 1}, {0, 0, 0}, 2.0, 0.2, 0.0}});
+    EXPECT_DOUBLE_EQ(normalised_residual(t, 0), 4.0);
+    EXPECT_TRUE(std::isnan(normalised_residual(t, 1)));
+}
+
+TEST(CorrelationMatrix, OneTriangleFillsBoth) {
+    const std::vector<FitParam> ps = {param(1, "A", 0, 1, 0), param(2, "B", 0, 1, 0),
+                                      param(3, "DJK", 0, 1, 0)};
+    const std::vector<FitCorrelation> tri = {{1, 2, 0.5}, {2, 3, -0.967}};
+    const CorrMatrix m = correlation_matrix(tri, ps);
+    ASSERT_EQ(m.n, 3);
+    EXPECT_EQ(m.labels, (std::vector<std::string>{"A", "B", "DJK"}));
+    EXPECT_DOUBLE_EQ(m.at(0, 1), 0.5);
+    EXPECT_DOUBLE_EQ(m.at(1, 0), 0.5);
+    EXPECT_DOUBLE_EQ(m.at(2, 1), -0.967);
+    EXPECT_DOUBLE_EQ(m.at(1, 1), 1.0);
+    EXPECT_TRUE(std::isnan(m.at(0, 2))); // the listing gave no value for A - DJK
+}
+
+TEST(CorrelationMatrix, IndicesWithoutRowsAreNamedByIndex) {
+    const std::vector<FitParam> ps = {param(2, "B", 0, 1, 0)};
+    const CorrMatrix m = correlation_matrix(std::vector<FitCorrelation>{{2, 7, 0.1}, {5, 2, 0.2}}, ps);
+    ASSERT_EQ(m.n, 3);
+    EXPECT_EQ(m.labels, (std::vector<std::string>{"B", "#5", "#7"}));
+    EXPECT_EQ(m.index, (std::vector<int>{2, 5, 7}));
+    EXPECT_DOUBLE_EQ(m.at(0, 2), 0.1);
+    EXPECT_DOUBLE_EQ(m.at(1, 0), 0.2);
+    EXPECT_EQ(correlation_matrix({}, ps).n, 0);
+}
+
+TEST(StrongestPairs, ByMagnitudeEachPairOnce) {
+    const std::vector<FitParam> ps = {param(1, "A", 0, 1, 0), param(2, "B", 0, 1, 0), param(3, "C", 0, 1, 0),
+                                      param(4, "D", 0, 1, 0)};
+    // Both triangles, as real listings print them.
+    const std::vector<FitCorrelation> all = {{1, 2, 0.3},  {2, 1, 0.3},  {1, 3, -0.99}, {3, 1, -0.99},
+                                             {2, 4, 0.95}, {4, 2, 0.95}, {3, 4, 0.0},   {4, 3, 0.0}};
+    const std::vector<CorrPair> top = strongest_pairs(correlation_matrix(all, ps), 3);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].a, 0);
+    EXPECT_EQ(top[0].b, 2);
+    EXPECT_DOUBLE_EQ(top[0].r, -0.99);
+    EXPECT_EQ(top[1].a, 1);
+    EXPECT_EQ(top[1].b, 3);
+    EXPECT_DOUBLE_EQ(top[2].r, 0.3);
+    EXPECT_EQ(strongest_pairs(correlation_matrix(all, ps), 100).size(), 4u); // A-D, B-C have no value
+}
+
+TEST(PairText, AsTheReadOutWritesIt) {
+    EXPECT_EQ(pair_text("B", "DJK", -0.967), "B \u2013 DJK: r = \u22120.967");
+    EXPECT_EQ(pair_text("A-(B+C)/2", "E(0)", 0.70836), "A-(B+C)/2 \u2013 E(0): r = 0.708");
+    EXPECT_EQ(pair_text("A", "B", -0.0004), "A \u2013 B: r = 0.000");
+}
+
+TEST(MatrixParams, TheLastIterationThatListsAny) {
+    std::vector<IterationInfo> its(3);
+    its[0].params = {param(1, "A", 0, 1, 0)};
+    its[1].params = {param(1, "A", 0, 1, 0), param(2, "B", 0, 1, 0)};
+    EXPECT_EQ(matrix_params(its).size(), 2u);
+    EXPECT_TRUE(matrix_params(std::vector<IterationInfo>(2)).empty());
+}
+
+TEST(LogScale, MoreThanTwoDecades) {
+    EXPECT_TRUE(wants_log_scale(std::vector<double>{661.4, 0.236, 0.245}));
+    EXPECT_FALSE(wants_log_scale(std::vector<double>{10.0, 1000.0})); // exactly two decades
+    EXPECT_TRUE(wants_log_scale(std::vector<double>{10.0, 1000.01}));
+    EXPECT_FALSE(wants_log_scale(std::vector<double>{0.0, 0.5, 3.0, -100.0})); // 0 and less do not count
+    EXPECT_FALSE(wants_log_scale(std::vector<double>{NAN, INFINITY, 1.0}));
+    EXPECT_FALSE(wants_log_scale({}));
+}
+
+} // namespace
