@@ -6,7 +6,7 @@
 # looked. Usage: check-install.sh BUILD_DIR [FIXTURE.fit [BINDIR DATADIR MANDIR]]
 set -euo pipefail
 build=$(cd "${1:?usage: check-install.sh BUILD_DIR [FIXTURE.fit [BINDIR DATADIR MANDIR]]}" && pwd)
-fixture=${2:-}
+fixture=${2:+$(realpath "$2")}
 bindir=${3:-bin}
 datadir=${4:-share}
 mandir=${5:-share/man}

@@ -59,8 +59,10 @@ bool saveImage(const Answer& a) {
         &fileSeen);
     env::answerModal<QDialog>(
         [a](QDialog* d) {
-            // The graph's size on screen while the user chooses, which is what the dialog offers.
-            graphOnScreen = seam::graphPlot(panelhandle, PANEL_GRAPH)->size();
+            // The size on screen the dialog offers, as the user reads it.
+            const QRegularExpression offered(QStringLiteral("(\\d+) × (\\d+)"));
+            const auto m = offered.match(d->findChild<QRadioButton*>("screenSize")->text());
+            graphOnScreen = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
             if (a.onScreen) {
                 QTest::mouseClick(d->findChild<QRadioButton*>("screenSize"), Qt::LeftButton);
             } else if (!a.size.isEmpty()) {
@@ -126,6 +128,9 @@ TEST_P(SaveImageFormats, WrittenAtTheChosenSizeAndReadBack) {
     const FormatCase& c = GetParam();
     const QString path = file(c.name);
     ASSERT_TRUE(saveImage({path, 0, c.onScreen, c.typed, false}));
+    if (c.onScreen) {
+        ASSERT_FALSE(graphOnScreen.isEmpty()) << "the dialog offers no size on screen";
+    }
     const QSize expected = c.onScreen ? graphOnScreen
                            : c.typed.isEmpty()
                                ? QSize(inspect::offeredImageWidth, inspect::offeredImageHeight)
