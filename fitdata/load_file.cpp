@@ -17,12 +17,55 @@ CtrlCallbackPtr load_redraw = nullptr;
 
 namespace {
 
-void refuse(const char* path, const std::string& reason) {
-    std::string msg = "Cannot load \"" + std::string(path) + "\": " + reason;
-    MessagePopup("Load fit listing", msg.c_str());
+LoadOutcome refused(const char* path, const std::string& reason) {
+    return {false, "Cannot load \"" + std::string(path) + "\": " + reason};
 }
 
+// Tells load_progress that a read has begun, and that it has ended on every way out.
+struct Progress {
+    explicit Progress(const char* path) : path_(path) {
+        if (load_progress) load_progress(path_, 1);
+    }
+    ~Progress() {
+        if (load_progress) load_progress(path_, 0);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+  private:
+    const char* path_;
+};
+
 } // namespace
+
+void (*load_progress)(const char* path, int reading) = nullptr;
+
+LoadOutcome load_path(const char* path, int nqn) {
+    if (std::strlen(path) >= sizeof fitpath)
+        return refused(path, "its path is longer than " + std::to_string(sizeof fitpath - 1) + " bytes");
+    Progress progress(path);
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return refused(path, std::string("cannot open it: ") + std::strerror(errno));
+    FitStore read = store_counts();
+    ScanResult r = scan_stream(f, nqn, read);
+    std::fclose(f);
+    if (!r.ok) return refused(path, r.reason);
+
+    std::memset(fitpath, 0, sizeof fitpath);
+    std::memcpy(fitpath, path, std::strlen(path));
+    SetCtrlVal(panelhandle, PANEL_NPARAMS, read.nparams);
+    SetCtrlVal(panelhandle, PANEL_NLINES, read.nlines);
+    store_install(std::move(read));
+    SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
+    SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
+    // Positions A and B index the listing's quantum numbers of one state.
+    SetCtrlAttribute(panelhandle, PANEL_QN_A, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
+    SetCtrlAttribute(panelhandle, PANEL_QN_B, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
+    SetCtrlVal(panelhandle, PANEL_NLONG, nlong);
+    SetCtrlVal(panelhandle, PANEL_NSHORT, nshort);
+    if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    return {true, {}};
+}
 
 int load_file(int, int, int event, void*, int, int) {
     if (event != EVENT_COMMIT) return 0;
@@ -42,30 +85,7 @@ int load_file(int, int, int event, void*, int, int) {
     }
     path[RT_PATH_MAX - 1] = '\0';
 
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        refuse(path, std::string("cannot open it: ") + std::strerror(errno));
-        return 0;
-    }
-    FitStore read = store_counts();
-    ScanResult r = scan_stream(f, nqn, read);
-    std::fclose(f);
-    if (!r.ok) {
-        refuse(path, r.reason);
-        return 0;
-    }
-
-    std::memcpy(fitpath, path, sizeof fitpath);
-    SetCtrlVal(panelhandle, PANEL_NPARAMS, read.nparams);
-    SetCtrlVal(panelhandle, PANEL_NLINES, read.nlines);
-    store_install(std::move(read));
-    SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
-    SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
-    // Positions A and B index the listing's quantum numbers of one state.
-    SetCtrlAttribute(panelhandle, PANEL_QN_A, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
-    SetCtrlAttribute(panelhandle, PANEL_QN_B, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
-    SetCtrlVal(panelhandle, PANEL_NLONG, nlong);
-    SetCtrlVal(panelhandle, PANEL_NSHORT, nshort);
-    if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    const LoadOutcome outcome = load_path(path, nqn);
+    if (!outcome.ok) MessagePopup("Load fit listing", outcome.message.c_str());
     return 0;
 }

@@ -2,6 +2,8 @@
 // The load callback: asks for a fit listing, scans it and installs it in the store and the panel.
 #pragma once
 
+#include <string>
+
 #include "userint.h"
 
 // The path the load dialog last returned for a listing that was then read; empty at start.
@@ -18,3 +20,22 @@ extern CtrlCallbackPtr load_redraw;
 // message naming the file and the reason, and the store and the panel stay as they were. Arguments
 // other than event are ignored; returns 0.
 int load_file(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+
+// What load_path did: read the listing, or refused it with the message a load shows for it
+// ("Cannot load \"<path>\": <reason>").
+struct LoadOutcome {
+    bool ok = false;
+    std::string message;
+};
+
+// Reads the listing at `path` with `nqn` quantum numbers per state exactly as load_file does once its
+// dialog has given a path: scans it, and if it could be read, keeps the path in fitpath, writes the
+// panel's counts, replaces the store and runs load_redraw. A listing that cannot be opened or read
+// soundly, or a path longer than fitpath holds, is refused: nothing changes and the outcome says why.
+// Shows no message itself. load_file after its dialog, reload and drop all load through it.
+LoadOutcome load_path(const char* path, int nqn);
+
+// Called by load_path with reading 1 before it opens the file and with reading 0 once the load has
+// ended (after the redraw, or at a refusal); null: nobody is told. The views use it to show that a
+// long load is under way.
+extern void (*load_progress)(const char* path, int reading);

@@ -137,8 +137,9 @@ void RegisterCallbacks(std::span<const CallbackEntry> table);
 int InitCVIRTEEx(void* instance, char** argv, void* reserved);
 
 // Loads the panel with the given resource id from a panel resource file (found as given, beside the
-// executable, or in the installed data folder). Returns a positive panel handle, or a negative code;
-// GetRuntimeErrorText() then names the file and the fault.
+// executable, or in the data folder installed beside it: ../share/fitlens from the executable's folder).
+// Returns a positive panel handle, or a negative code; GetRuntimeErrorText() then names the file and the
+// fault.
 int LoadPanel(int parent, const char* fileName, int resourceId);
 
 int DisplayPanel(int panel);

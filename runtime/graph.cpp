@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The graph control over QCustomPlot: scatter plots, ovals, axis scaling, text groups and BMP export.
+#include "host/render.h"
 #include "internal.h"
 
 #include <QSaveFile>
@@ -226,6 +227,25 @@ QByteArray encodeBmp(const QImage& source) {
         out.append(row);
     }
     return out;
+}
+
+// Runs render with the graph as its image shows it: without its label unless includeLabel.
+void renderForExport(GraphState& g, bool includeLabel, const std::function<void(QCustomPlot&)>& render) {
+    QCPLayoutGrid* layout = g.plot->plotLayout();
+    // Hiding keeps the title's row; taking it out alone still draws it: do both.
+    const bool dropLabel = !includeLabel && layout->hasElement(0, 0) && layout->element(0, 0) == g.title;
+    if (dropLabel) {
+        g.title->setVisible(false);
+        layout->take(g.title);
+        layout->simplify();
+    }
+    render(*g.plot);
+    if (dropLabel) {
+        layout->insertRow(0);
+        layout->addElement(0, 0, g.title);
+        g.title->setVisible(true);
+    }
+    scheduleReplot(g);
 }
 
 // The bubbles of one outline and fill colour: the rectangles of those drawn as ellipses, and one point
@@ -620,6 +640,15 @@ int GetAxisScalingMode(int panel, int control, int axis, int* mode, double* min,
     return 0;
 }
 
+bool host::renderGraph(int panel, int control, bool includeLabel,
+                       const std::function<void(QCustomPlot&)>& render) {
+    int error = 0;
+    GraphState* g = findGraph(panel, control, error);
+    if (!g) return false;
+    renderForExport(*g, includeLabel, render);
+    return true;
+}
+
 int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, int width, const char* path) {
     // A failure below must not be explained by an older, unrelated reason.
     setError("");
@@ -647,22 +676,8 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
     }
     QImage image;
     if (c->kind == Kind::Graph) {
-        GraphState& g = *c->graph;
-        QCPLayoutGrid* layout = g.plot->plotLayout();
-        // Hiding keeps the title's row; taking it out alone still draws it: do both.
-        const bool dropLabel = !includeLabel && layout->hasElement(0, 0) && layout->element(0, 0) == g.title;
-        if (dropLabel) {
-            g.title->setVisible(false);
-            layout->take(g.title);
-            layout->simplify();
-        }
-        image = g.plot->toPixmap(width, height, 1.0).toImage();
-        if (dropLabel) {
-            layout->insertRow(0);
-            layout->addElement(0, 0, g.title);
-            g.title->setVisible(true);
-        }
-        scheduleReplot(g);
+        renderForExport(*c->graph, includeLabel != 0,
+                        [&](QCustomPlot& plot) { image = plot.toPixmap(width, height, 1.0).toImage(); });
     } else {
         image = c->widget->grab().toImage().scaled(width, height, Qt::IgnoreAspectRatio,
                                                    Qt::SmoothTransformation);

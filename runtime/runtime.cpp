@@ -103,11 +103,15 @@ class Loader : public QUiLoader {
     }
 };
 
+// A relative name is looked for as given, beside the executable (the build tree) and in the data
+// folder found from the executable's own place, so that an installed tree works under any prefix and
+// after it has been moved.
 QString findResource(const QString& name, QStringList& tried) {
     QStringList candidates{name};
     if (QFileInfo(name).isRelative()) {
-        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(name);
-        candidates << QDir(QStringLiteral(FITLENS_DATA_DIR)).filePath(name);
+        const QDir exeDir(QCoreApplication::applicationDirPath());
+        candidates << exeDir.filePath(name);
+        candidates << QDir::cleanPath(exeDir.filePath(QStringLiteral(FITLENS_DATA_RELDIR "/") + name));
     }
     for (const QString& c : candidates) {
         tried << c;

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reload, reload when the file changes, drop a file on the window, and the busy state of a long load.
+#include "follow.h"
+
+#include "host.h"
+#include "hub.h"
+#include "load_file.h"
+#include "panel.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace inspect {
+namespace {
+
+QString currentPath() {
+    return QFile::decodeName(QByteArray(fitpath));
+}
+
+int panelNqn(int panel) {
+    int nqn = 0;
+    GetCtrlVal(panel, PANEL_NQN, &nqn);
+    return nqn;
+}
+
+void setStatus(int panel, const QString& text) {
+    SetCtrlVal(panel, PANEL_STATUS, text.toUtf8().constData());
+}
+
+QStringList localFiles(const QMimeData* mime) {
+    QStringList files;
+    if (!mime || !mime->hasUrls()) return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+// The window that holds `object`, a widget or a window of its own.
+QWidget* windowOf(QObject* object) {
+    if (auto* w = qobject_cast<QWidget*>(object)) return w->window();
+    return nullptr;
+}
+
+} // namespace
+
+FileStamp stampOf(const QString& path) {
+    struct stat st {};
+    FileStamp s;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    return s;
+}
+
+Follower::Follower(int panel, QWidget* window, QObject* parent)
+    : QObject(parent), panel_(panel), window_(window) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(settleMs);
+    connect(&settle_, &QTimer::timeout, this, [this] { settled(); });
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { changed(); });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changed(); });
+    if (Hub* h = hub())
+        connect(h, &Hub::refreshed, this, [this](bool listingChanged) {
+            if (!listingChanged) return;
+            // A load has just read the file: this is the state a change is measured from.
+            read_ = stampOf(currentPath());
+            if (watching_) arm();
+        });
+    if (window_) {
+        window_->setAcceptDrops(true);
+        // Drops anywhere on the window, over a spin box's text too, load a file: watch them all.
+        qApp->installEventFilter(this);
+    }
+}
+
+bool Follower::reload(bool manual) {
+    const std::string path(fitpath);
+    if (path.empty()) {
+        if (manual) MessagePopup("Reload", "Nothing to reload yet: load a fit listing first.");
+        return false;
+    }
+    const int selected = hub() ? hub()->selectedRow() : -1;
+    const FileStamp before = stampOf(QFile::decodeName(QByteArray::fromStdString(path)));
+    const LoadOutcome outcome = load_path(path.c_str(), panelNqn(panel_));
+    if (!outcome.ok) {
+        if (manual)
+            MessagePopup("Load fit listing", outcome.message.c_str());
+        else
+            setStatus(panel_, QStringLiteral("Not reloaded: ") + QString::fromStdString(outcome.message));
+        // The same file is not tried again until it changes once more.
+        read_ = before;
+        return false;
+    }
+    if (selected >= 0 && hub()) hub()->select(selected);
+    return true;
+}
+
+void Follower::drop(const QList<QUrl>& urls) {
+    QStringList files;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return;
+    const QByteArray path = QFile::encodeName(files.constFirst());
+    const LoadOutcome outcome = load_path(path.constData(), panelNqn(panel_));
+    if (!outcome.ok) MessagePopup("Load fit listing", outcome.message.c_str());
+    if (files.size() > 1)
+        setStatus(panel_, QStringLiteral("%1 files were dropped; only the first, %2, is %3.")
+                              .arg(files.size())
+                              .arg(QFileInfo(files.constFirst()).fileName(),
+                                   outcome.ok ? QStringLiteral("loaded") : QStringLiteral("tried")));
+}
+
+void Follower::setWatching(bool on) {
+    watching_ = on;
+    if (on) {
+        read_ = stampOf(currentPath());
+        arm();
+        return;
+    }
+    settle_.stop();
+    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    watched_.clear();
+}
+
+// Watches the file and its folder: a file replaced by a rename is a new file that only the folder
+// sees arrive.
+void Follower::arm() {
+    const QString path = currentPath();
+    if (path.isEmpty()) return;
+    if (path != watched_) {
+        if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+        if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+        watched_ = path;
+        read_ = stampOf(path);
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
+    if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+}
+
+void Follower::changed() {
+    if (!watching_) return;
+    // Re-arm at once: after a rename over it the old file is no longer the one that is watched.
+    if (!watcher_.files().contains(watched_) && QFileInfo::exists(watched_)) watcher_.addPath(watched_);
+    const FileStamp now = stampOf(watched_);
+    // Other files of the folder come and go; only a change of this one counts.
+    if (now == read_ && !settle_.isActive()) return;
+    pending_ = now;
+    settle_.start();
+}
+
+void Follower::settled() {
+    if (!watching_) return;
+    const FileStamp now = stampOf(watched_);
+    // Still changing, or a dialog is open (a load must not change what it works on): wait again.
+    if (now != pending_ || QApplication::activeModalWidget()) {
+        pending_ = now;
+        settle_.start();
+        return;
+    }
+    if (!now.exists) {
+        setStatus(panel_, QStringLiteral("%1 is gone; it is read again when it comes back.")
+                              .arg(QFileInfo(watched_).fileName()));
+        return;
+    }
+    if (now == read_) return;
+    reload(false);
+}
+
+bool Follower::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(watched, event);
+    if (!window_ || windowOf(watched) != window_.data()) return QObject::eventFilter(watched, event);
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (localFiles(drag->mimeData()).isEmpty()) return QObject::eventFilter(watched, event);
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop) drop(drag->mimeData()->urls());
+    return true;
+}
+
+namespace {
+
+int busyPanel = 0;
+bool busyShown = false;
+QString busyText, busyBefore;
+
+void onProgress(const char* path, int reading) {
+    if (reading) {
+        const QString name = QFile::decodeName(QByteArray(path));
+        busyShown = QFileInfo(name).size() >= busyBytes;
+        if (!busyShown) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        char before[4096] = "";
+        GetCtrlVal(busyPanel, PANEL_STATUS, before, static_cast<int>(sizeof before));
+        busyBefore = QString::fromUtf8(before);
+        busyText = QStringLiteral("Reading %1…").arg(QFileInfo(name).fileName());
+        setStatus(busyPanel, busyText);
+        // The event loop waits until the load ends: paint the line now.
+        if (QWidget* status = host::controlWidget(busyPanel, PANEL_STATUS)) status->repaint();
+        return;
+    }
+    if (!busyShown) return;
+    busyShown = false;
+    QApplication::restoreOverrideCursor();
+    char status[4096] = "";
+    GetCtrlVal(busyPanel, PANEL_STATUS, status, static_cast<int>(sizeof status));
+    // A refused load leaves the line as it was before the read.
+    if (QString::fromUtf8(status) == busyText) setStatus(busyPanel, busyBefore);
+}
+
+} // namespace
+
+void attachBusy(int panel) {
+    busyPanel = panel;
+    load_progress = onProgress;
+}
+
+} // namespace inspect

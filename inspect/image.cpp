@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The graph as PNG, SVG or PDF, rendered as the BMP export renders it.
+#include "image.h"
+
+#include "host.h"
+#include "panel.h"
+#include "render.h"
+
+#include <QBuffer>
+#include <qcustomplot.h>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QSvgGenerator>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace inspect {
+namespace {
+
+constexpr int maxSide = 16384; // the BMP export's limit too
+
+// Writes `bytes` through a save file opened unbuffered, so that a write the disk refuses fails with the
+// system's reason, and an existing file is replaced only by the complete new one.
+QString saveWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) return file.errorString();
+    if (!file.commit()) return file.errorString();
+    return {};
+}
+
+QString writePng(QCustomPlot& plot, const QString& path, QSize size) {
+    const QImage image = plot.toPixmap(size.width(), size.height(), 1.0).toImage();
+    if (image.isNull()) return QStringLiteral("the graph could not be rendered at that size");
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
+    if (!writer.write(image)) return writer.errorString();
+    return saveWhole(path, encoded.data());
+}
+
+QString writeSvg(QCustomPlot& plot, const QString& path, QSize size) {
+    QBuffer drawing;
+    drawing.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&drawing);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(96);
+    svg.setTitle(QStringLiteral("fitlens graph"));
+    QCPPainter painter;
+    if (!painter.begin(&svg)) return QStringLiteral("the SVG drawing could not be started");
+    plot.toPainter(&painter, size.width(), size.height());
+    painter.end();
+    // The generator gives the drawing's size in millimetres; in pixels it is the size asked for,
+    // whatever resolution a reader assumes.
+    QByteArray bytes = drawing.data();
+    const qsizetype head = bytes.indexOf("<svg");
+    const qsizetype headEnd = head < 0 ? -1 : bytes.indexOf('>', head);
+    if (headEnd > head) {
+        QString tag = QString::fromUtf8(bytes.mid(head, headEnd - head));
+        tag.replace(QRegularExpression(QStringLiteral(R"(\bwidth="[^"]*")")),
+                    QStringLiteral("width=\"%1\"").arg(size.width()));
+        tag.replace(QRegularExpression(QStringLiteral(R"(\bheight="[^"]*")")),
+                    QStringLiteral("height=\"%1\"").arg(size.height()));
+        bytes.replace(head, headEnd - head, tag.toUtf8());
+    }
+    return saveWhole(path, bytes);
+}
+
+// QCustomPlot's PDF writer takes a file name, so it writes a temporary file beside the target, which
+// is renamed over the target once it is complete.
+QString writePdf(QCustomPlot& plot, const QString& path, QSize size) {
+    const QFileInfo target(path);
+    QTemporaryFile temp(
+        target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp.open()) return temp.errorString();
+    const QString tempName = temp.fileName();
+    temp.close();
+    if (!plot.savePdf(tempName, size.width(), size.height(), QCP::epAllowCosmetic, QStringLiteral("fitlens"),
+                      QStringLiteral("fitlens graph")))
+        return QStringLiteral("the PDF writer could not write %1").arg(tempName);
+    // A new file gets the permissions of a new file, not those of the private temporary one.
+    const auto perms = target.exists() ? QFile::permissions(path)
+                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(tempName, perms);
+    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    temp.setAutoRemove(false);
+    return {};
+}
+
+// Asks for the size: the one offered first, or the graph's size on screen.
+class SizeDialog : public QDialog {
+  public:
+    SizeDialog(QSize onScreen, QWidget* parent) : QDialog(parent) {
+        setObjectName("imageSizeDialog");
+        setWindowTitle(tr("Image size"));
+        given.setText(tr("&Size:"));
+        given.setObjectName("givenSize");
+        screen.setText(tr("Size on s&creen: %1 × %2").arg(onScreen.width()).arg(onScreen.height()));
+        screen.setObjectName("screenSize");
+        width.setObjectName("imageWidth");
+        height.setObjectName("imageHeight");
+        for (QSpinBox* s : {&width, &height}) s->setRange(1, maxSide);
+        width.setValue(offeredImageWidth);
+        height.setValue(offeredImageHeight);
+        width.setSuffix(tr(" wide"));
+        height.setSuffix(tr(" high"));
+        width.setToolTip(tr("Width of the image in pixels (points for PDF)"));
+        height.setToolTip(tr("Height of the image in pixels (points for PDF)"));
+        given.setChecked(true);
+        auto* row = new QHBoxLayout;
+        row->addWidget(&given);
+        row->addWidget(&width);
+        row->addWidget(new QLabel(QStringLiteral("×")));
+        row->addWidget(&height);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        auto* layout = new QVBoxLayout(this);
+        layout->addLayout(row);
+        layout->addWidget(&screen);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        connect(&given, &QRadioButton::toggled, this, [this](bool on) {
+            width.setEnabled(on);
+            height.setEnabled(on);
+        });
+        screenSize = onScreen;
+    }
+    QSize chosen() const { return given.isChecked() ? QSize(width.value(), height.value()) : screenSize; }
+
+    QRadioButton given, screen;
+    QSpinBox width, height;
+    QSize screenSize;
+};
+
+QString suffixOfFilter(const QString& filter) {
+    const int star = filter.indexOf(QStringLiteral("*."));
+    return star < 0 ? QString() : filter.mid(star + 2).section(')', 0, 0).section(' ', 0, 0);
+}
+
+} // namespace
+
+std::optional<ImageFormat> imageFormatOf(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("png")) return ImageFormat::Png;
+    if (ext == QLatin1String("svg")) return ImageFormat::Svg;
+    if (ext == QLatin1String("pdf")) return ImageFormat::Pdf;
+    return std::nullopt;
+}
+
+QString writeGraphImage(int panel, int control, const QString& path, QSize size) {
+    const auto format = imageFormatOf(path);
+    if (!format) return QStringLiteral("%1: name the file .png, .svg or .pdf to choose a format").arg(path);
+    if (size.width() < 1 || size.height() < 1 || size.width() > maxSide || size.height() > maxSide)
+        return QStringLiteral("%1: image size %2 × %3 is outside 1..%4")
+            .arg(path)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(maxSide);
+    QString reason;
+    const bool graph = host::renderGraph(panel, control, false, [&](QCustomPlot& plot) {
+        switch (*format) {
+        case ImageFormat::Png:
+            reason = writePng(plot, path, size);
+            break;
+        case ImageFormat::Svg:
+            reason = writeSvg(plot, path, size);
+            break;
+        case ImageFormat::Pdf:
+            reason = writePdf(plot, path, size);
+            break;
+        }
+    });
+    if (!graph) return QStringLiteral("there is no graph to save");
+    return reason.isEmpty() ? reason : QStringLiteral("cannot write %1: %2").arg(path, reason);
+}
+
+void saveImageCommand(int panel, QWidget* parent) {
+    QCustomPlot* plot = host::graphPlot(panel, PANEL_GRAPH);
+    if (!plot) return;
+    const QStringList filters{QObject::tr("PNG image (*.png)"), QObject::tr("SVG drawing (*.svg)"),
+                              QObject::tr("PDF document (*.pdf)")};
+    QFileDialog files(parent, QObject::tr("Save image as"));
+    files.setObjectName("saveImageDialog");
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setFileMode(QFileDialog::AnyFile);
+    files.setNameFilters(filters);
+    files.setDefaultSuffix(QStringLiteral("png"));
+    // A name typed without an extension takes the one of the filter shown.
+    QObject::connect(&files, &QFileDialog::filterSelected, &files,
+                     [&files](const QString& filter) { files.setDefaultSuffix(suffixOfFilter(filter)); });
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+    const QString path = files.selectedFiles().constFirst();
+
+    SizeDialog sizes(plot->size(), parent);
+    if (sizes.exec() != QDialog::Accepted) return;
+    const QString reason = writeGraphImage(panel, PANEL_GRAPH, path, sizes.chosen());
+    if (!reason.isEmpty())
+        MessagePopup("Save image", ("The graph could not be saved: " + reason).toUtf8().constData());
+}
+
+} // namespace inspect

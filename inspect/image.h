@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The graph as PNG, SVG or PDF: the writer, and the "Save image as…" command around it.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace inspect {
+
+enum class ImageFormat { Png, Svg, Pdf };
+
+// The format a file name asks for by its extension (case ignored); nullopt for any other name.
+std::optional<ImageFormat> imageFormatOf(const QString& path);
+
+// The size the "Save image as…" dialog offers first.
+constexpr int offeredImageWidth = 1900;
+constexpr int offeredImageHeight = 1200;
+
+// Writes graph control (panel, control) to `path` in the format its extension names, `size` pixels
+// (points for PDF), without the graph's label and in the graph's fonts, as the BMP export renders it.
+// SVG and PDF are vector drawings. An existing file is replaced only once the new one is complete.
+// Returns an empty string on success, else the reason in plain words (naming the path).
+QString writeGraphImage(int panel, int control, const QString& path, QSize size);
+
+// The command: asks for a file (PNG, SVG or PDF by its extension) and a size (the one offered first,
+// or the graph's size on screen), writes the image and says in a message why it could not. A cancelled
+// dialog writes nothing.
+void saveImageCommand(int panel, QWidget* parent);
+
+} // namespace inspect

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The commands that keep the viewer open through a fitting session (no Qt here): reload, reload
+// when the file changes, drop a file on the window, images for a paper, the data shown as CSV.
+#pragma once
+
+// Adds the session commands to loaded panel `panel`: "Reload" (F5) beside Load with the check box
+// "Reload when the file changes" (off) below them, "Save image as…" and "Save data as…" below the BMP
+// export, loading a file dropped on the window, and the busy state of a long load. Call once, after
+// inspect_attach; a second call, or a panel that is not loaded, does nothing.
+void inspect_attach_workflow(int panel);

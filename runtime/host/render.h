@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Rendering the graph as its BMP export does, for the other image formats (inspect/ and its tests only).
+#pragma once
+
+#include <functional>
+
+class QCustomPlot;
+
+namespace host {
+
+// Runs `render` on the QCustomPlot of graph control (panel, control) laid out exactly as
+// SaveCtrlDisplayToFile lays it out for its image: without the graph's label unless `includeLabel`,
+// with the fonts and colours the graph has. The label is back, and a replot queued, when it returns.
+// False, and `render` is not run, when (panel, control) is not a graph.
+bool renderGraph(int panel, int control, bool includeLabel, const std::function<void(QCustomPlot&)>& render);
+
+} // namespace host

@@ -1,0 +1,444 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reload, reload when the file changes, drop a file on the window, and the busy state of a long load,
+// through the real window.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <qcustomplot.h>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "display.h"
+#include "env.h"
+#include "follow.h"
+#include "hub.h"
+#include "load_file.h"
+#include "panel.h"
+#include "seam.h"
+#include "store.h"
+
+extern bool watchStartedOff; // main.cpp: the check box as the window came up
+
+namespace {
+
+constexpr int waitMs = 15000; // a bound on waiting, never a measure of speed
+
+QCheckBox* watchBox() {
+    return env::window()->findChild<QCheckBox*>("watchCheck");
+}
+
+// Loads counted by the redraw's record: one per load or reload that went through.
+unsigned long long loads() {
+    return drawn.loads;
+}
+
+int loadedQnPerState() {
+    const FitTable* t = store_table(0);
+    return t && t->rows > 0 ? static_cast<int>(t->QN.size() / (2 * static_cast<std::size_t>(t->rows))) : -1;
+}
+
+class Session : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        seam::reset();
+        seam::captureMessages(true);
+        ASSERT_NE(watchBox(), nullptr);
+        if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
+        SetCtrlVal(panelhandle, PANEL_NQN, 3);
+        SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
+        SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
+        SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
+        path = dir.filePath("fit.fit");
+    }
+    void TearDown() override {
+        if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
+    }
+    // Writes a listing and loads it through the Load button.
+    void loadListing(int iterations, int rows, double scale) {
+        env::writeFile(path, env::listing(iterations, rows, scale));
+        env::loadThroughButton(path.toStdString());
+        ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+        ASSERT_EQ(env::geti(PANEL_NITER), iterations);
+    }
+    void startWatching() {
+        QTest::mouseClick(watchBox(), Qt::LeftButton);
+        ASSERT_TRUE(watchBox()->isChecked());
+    }
+    // Waits until `loads()` has grown by `n`, then a further settling time to see that no more come.
+    bool reloadsSettleAt(unsigned long long from, unsigned long long n) {
+        const bool reached = QTest::qWaitFor([&] { return loads() >= from + n; }, waitMs);
+        QTest::qWait(3 * inspect::settleMs);
+        return reached && loads() == from + n;
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+using Reload = Session;
+
+TEST_F(Reload, KeepsSettingsSelectionAndIterationAndReadsTheNewListing) {
+    loadListing(3, 8, 1.0);
+    // The user's settings: iteration 2, the map, their own ranges and scale, a selected line.
+    SetCtrlVal(panelhandle, PANEL_ITERATION, 2);
+    SetCtrlVal(panelhandle, PANEL_PLOTMODE, 5);
+    SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 0);
+    SetCtrlVal(panelhandle, PANEL_XMIN, -1.5);
+    SetCtrlVal(panelhandle, PANEL_XMAX, 9.25);
+    SetCtrlVal(panelhandle, PANEL_SCALE, 0.75);
+    Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    ASSERT_NE(inspect::hub(), nullptr);
+    inspect::hub()->select(5);
+    ASSERT_EQ(inspect::hub()->selectedRow(), 5);
+
+    env::writeFile(path, env::listing(4, 8, 2.0));
+    QApplication::setActiveWindow(env::window());
+    const auto before = loads();
+    QTest::keyClick(env::window(), Qt::Key_F5);
+    // A shortcut presses its button as a click would be seen: the click lands a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads() > before; }, waitMs)) << "F5 did not reload";
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+
+    EXPECT_EQ(env::geti(PANEL_NITER), 4);
+    EXPECT_EQ(env::geti(PANEL_ITERATION), 2);
+    EXPECT_DOUBLE_EQ(env::getd(PANEL_ITER_RMS), 0.04); // the new listing's iteration 2
+    EXPECT_EQ(env::geti(PANEL_PLOTMODE), 5);
+    EXPECT_EQ(env::geti(PANEL_AUTOSCALE), 0);
+    EXPECT_DOUBLE_EQ(env::getd(PANEL_XMIN), -1.5);
+    EXPECT_DOUBLE_EQ(env::getd(PANEL_XMAX), 9.25);
+    EXPECT_DOUBLE_EQ(env::getd(PANEL_SCALE), 0.75);
+    EXPECT_EQ(inspect::hub()->selectedRow(), 5);
+    EXPECT_GT(seam::ovalCount(panelhandle, PANEL_GRAPH), 0);
+
+    // A listing with fewer iterations shows its last one; a row that is gone is no longer selected.
+    env::writeFile(path, env::listing(1, 4, 3.0));
+    QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    EXPECT_EQ(env::geti(PANEL_NITER), 1);
+    EXPECT_EQ(env::geti(PANEL_ITERATION), 1);
+    EXPECT_DOUBLE_EQ(env::getd(PANEL_ITER_RMS), 0.03);
+    EXPECT_EQ(inspect::hub()->selectedRow(), -1);
+}
+
+TEST_F(Reload, ReadsWithTheQuantumNumbersPerStateSetNow) {
+    loadListing(2, 6, 1.0);
+    ASSERT_EQ(loadedQnPerState(), 3);
+    SetCtrlVal(panelhandle, PANEL_NQN, 2);
+    QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    EXPECT_EQ(loadedQnPerState(), 2);
+}
+
+TEST_F(Reload, ARefusedReloadKeepsTheDataAndShowsTheLoadMessage) {
+    loadListing(3, 8, 1.0);
+    const int plots = seam::graphCount(panelhandle, PANEL_GRAPH);
+    ASSERT_GT(plots, 0);
+    struct Case {
+        const char* name;
+        bool remove;
+        const char* reason;
+    } cases[] = {{"no header", false, "LINES REQUESTED="}, {"file gone", true, "No such file or directory"}};
+    for (const Case& c : cases) {
+        seam::reset();
+        if (c.remove)
+            ASSERT_TRUE(QFile::remove(path));
+        else
+            env::writeFile(path, "this is not a fit listing\n");
+        QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+        ASSERT_EQ(seam::messages().size(), 1u) << c.name;
+        EXPECT_EQ(seam::messages().front().title, "Load fit listing");
+        const std::string text = seam::messages().front().text;
+        EXPECT_NE(text.find("Cannot load \"" + path.toStdString() + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(env::geti(PANEL_NITER), 3) << c.name;
+        EXPECT_EQ(nblocks, 3) << c.name;
+        EXPECT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), plots) << c.name;
+        EXPECT_EQ(std::string(fitpath), path.toStdString());
+    }
+}
+
+TEST_F(Reload, BeforeAnyLoadItSaysThereIsNothingToReload) {
+    char kept[RT_PATH_MAX];
+    std::memcpy(kept, fitpath, sizeof kept);
+    std::memset(fitpath, 0, sizeof fitpath);
+    QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_NE(seam::messages().front().text.find("Nothing to reload"), std::string::npos);
+    std::memcpy(fitpath, kept, sizeof kept);
+}
+
+using Watch = Session;
+
+TEST_F(Watch, IsOffWhenTheWindowOpens) {
+    EXPECT_TRUE(watchStartedOff);
+}
+
+TEST_F(Watch, OffMeansAChangedFileIsNotRead) {
+    loadListing(2, 6, 1.0);
+    const auto before = loads();
+    env::writeFile(path, env::listing(3, 6, 1.0));
+    QTest::qWait(3 * inspect::settleMs);
+    EXPECT_EQ(loads(), before);
+    EXPECT_EQ(env::geti(PANEL_NITER), 2);
+}
+
+TEST_F(Watch, ReloadsOnceAfterAnInPlaceRewrite) {
+    loadListing(2, 6, 1.0);
+    startWatching();
+    const auto before = loads();
+    env::writeFile(path, env::listing(5, 6, 1.0));
+    EXPECT_TRUE(reloadsSettleAt(before, 1)) << loads() - before << " reloads";
+    EXPECT_EQ(env::geti(PANEL_NITER), 5);
+    EXPECT_TRUE(seam::messages().empty());
+}
+
+TEST_F(Watch, FollowsAFileReplacedByRename) {
+    loadListing(2, 6, 1.0);
+    startWatching();
+    for (int iterations : {4, 6}) {
+        const QString temp = dir.filePath("fit.fit.new");
+        env::writeFile(temp, env::listing(iterations, 6, 1.0));
+        const auto before = loads();
+        ASSERT_EQ(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()), 0);
+        EXPECT_TRUE(reloadsSettleAt(before, 1)) << iterations << ": " << loads() - before << " reloads";
+        EXPECT_EQ(env::geti(PANEL_NITER), iterations);
+    }
+    // Other files of the folder coming and going are not the listing.
+    const auto before = loads();
+    env::writeFile(dir.filePath("other.txt"), "x\n");
+    QTest::qWait(3 * inspect::settleMs);
+    EXPECT_EQ(loads(), before);
+}
+
+TEST_F(Watch, ReadsAListingWrittenInStepsOnlyOnceItSettles) {
+    loadListing(1, 6, 1.0);
+    startWatching();
+    const std::string full = env::listing(6, 40, 1.0);
+    const int steps = 6;
+    const qint64 gapMs = inspect::settleMs / 5;
+    // Each step must follow the one before well within the settling time; a machine that stalls
+    // longer cannot show the rule, so such a round is tried again.
+    for (int round = 0; round < 3; ++round) {
+        const auto before = loads();
+        std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, worst = 0;
+        for (int s = 1; s <= steps; ++s) {
+            const std::size_t from = full.size() * static_cast<std::size_t>(s - 1) / steps;
+            const std::size_t to = full.size() * static_cast<std::size_t>(s) / steps;
+            out.write(full.data() + from, static_cast<std::streamsize>(to - from));
+            out.flush();
+            worst = std::max(worst, clock.elapsed() - last);
+            last = clock.elapsed();
+            if (s < steps) QTest::qWait(static_cast<int>(gapMs));
+        }
+        out.close();
+        worst = std::max(worst, clock.elapsed() - last);
+        const bool once = reloadsSettleAt(before, 1);
+        if (worst > inspect::settleMs - 150) continue;
+        EXPECT_TRUE(once) << loads() - before << " reloads";
+        EXPECT_EQ(env::geti(PANEL_NITER), 6);
+        EXPECT_EQ(env::geti(PANEL_NROWS), 40);
+        return;
+    }
+    GTEST_SKIP() << "the writes were never close enough together to test the settling";
+}
+
+TEST_F(Watch, ARefusedAutomaticReloadKeepsTheDataAndSaysWhyInTheStatusLine) {
+    loadListing(3, 8, 1.0);
+    const int plots = seam::graphCount(panelhandle, PANEL_GRAPH);
+    startWatching();
+    env::writeFile(path, "half a listing, not yet a header\n");
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return env::status().find("Not reloaded") != std::string::npos; }, waitMs))
+        << env::status();
+    EXPECT_NE(env::status().find("LINES REQUESTED="), std::string::npos) << env::status();
+    EXPECT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    EXPECT_EQ(env::geti(PANEL_NITER), 3);
+    EXPECT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), plots);
+    // Once the fit has written the listing whole, it is read.
+    const auto before = loads();
+    env::writeFile(path, env::listing(4, 8, 1.0));
+    EXPECT_TRUE(reloadsSettleAt(before, 1));
+    EXPECT_EQ(env::geti(PANEL_NITER), 4);
+}
+
+TEST_F(Watch, FollowsTheListingLoadedNext) {
+    loadListing(2, 6, 1.0);
+    startWatching();
+    const QString second = dir.filePath("second.fit");
+    env::writeFile(second, env::listing(3, 6, 1.0));
+    env::loadThroughButton(second.toStdString());
+    ASSERT_EQ(env::geti(PANEL_NITER), 3);
+    auto* follower = env::window()->findChild<inspect::Follower*>("follower");
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->watchedPath(), second);
+    const auto before = loads();
+    env::writeFile(path, env::listing(5, 6, 1.0)); // the first listing: no longer watched
+    env::writeFile(second, env::listing(4, 6, 1.0));
+    EXPECT_TRUE(reloadsSettleAt(before, 1));
+    EXPECT_EQ(env::geti(PANEL_NITER), 4);
+}
+
+// Sends a drag over `target` and, when it is accepted, the drop, as a file manager would.
+bool dropOn(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData mime;
+    mime.setUrls(urls);
+    mime.setText(urls.isEmpty() ? QString() : urls.constFirst().toString());
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+using Drop = Session;
+
+TEST_F(Drop, ADroppedFileLoadsAsLoadWould) {
+    loadListing(2, 6, 1.0);
+    const QString dropped = dir.filePath("dropped.fit");
+    env::writeFile(dropped, env::listing(4, 7, 1.0));
+    SetCtrlVal(panelhandle, PANEL_NQN, 2);
+    QWidget* graph = seam::graphPlot(panelhandle, PANEL_GRAPH);
+    ASSERT_TRUE(dropOn(graph, {QUrl::fromLocalFile(dropped)}));
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    EXPECT_EQ(std::string(fitpath), dropped.toStdString());
+    EXPECT_EQ(env::geti(PANEL_NITER), 4);
+    EXPECT_EQ(env::geti(PANEL_NLINES), 7);
+    EXPECT_EQ(loadedQnPerState(), 2);
+}
+
+TEST_F(Drop, OverASpinBoxTheFileLoadsAndTheTextStays) {
+    loadListing(2, 6, 1.0);
+    const QString dropped = dir.filePath("dropped.fit");
+    env::writeFile(dropped, env::listing(3, 6, 1.0));
+    auto* spin = qobject_cast<QSpinBox*>(seam::controlWidget(panelhandle, PANEL_QN_A));
+    ASSERT_NE(spin, nullptr);
+    const QString text = spin->text();
+    QWidget* edit = spin->findChild<QWidget*>("qt_spinbox_lineedit");
+    ASSERT_TRUE(dropOn(edit ? edit : spin, {QUrl::fromLocalFile(dropped)}));
+    EXPECT_EQ(env::geti(PANEL_NITER), 3);
+    EXPECT_EQ(spin->text(), text);
+}
+
+TEST_F(Drop, SeveralFilesLoadTheFirstAndSaySo) {
+    loadListing(2, 6, 1.0);
+    const QString first = dir.filePath("first.fit"), second = dir.filePath("second.fit");
+    env::writeFile(first, env::listing(3, 6, 1.0));
+    env::writeFile(second, env::listing(5, 6, 1.0));
+    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    EXPECT_EQ(env::geti(PANEL_NITER), 3);
+    EXPECT_EQ(std::string(fitpath), first.toStdString());
+    EXPECT_NE(env::status().find("2 files were dropped"), std::string::npos) << env::status();
+    EXPECT_NE(env::status().find("first.fit"), std::string::npos) << env::status();
+}
+
+TEST_F(Drop, ARefusedDropShowsTheLoadMessageAndKeepsTheData) {
+    loadListing(2, 6, 1.0);
+    const QString bad = dir.filePath("notes.txt");
+    env::writeFile(bad, "no listing here\n");
+    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(bad)}));
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_EQ(seam::messages().front().title, "Load fit listing");
+    EXPECT_NE(seam::messages().front().text.find("Cannot load \"" + bad.toStdString() + "\""),
+              std::string::npos);
+    EXPECT_EQ(env::geti(PANEL_NITER), 2);
+    EXPECT_EQ(std::string(fitpath), path.toStdString());
+}
+
+TEST_F(Drop, WhatIsNotALocalFileIsNotTaken) {
+    loadListing(2, 6, 1.0);
+    EXPECT_FALSE(dropOn(env::window(), {QUrl("https://example.org/fit.fit")}));
+    EXPECT_FALSE(dropOn(env::window(), {}));
+    EXPECT_TRUE(seam::messages().empty());
+    EXPECT_EQ(std::string(fitpath), path.toStdString());
+}
+
+// Records what the status line showed each time it was painted, with the cursor at that moment.
+class StatusPaints : public QObject {
+  public:
+    struct Paint {
+        std::string text;
+        bool busy;
+    };
+    std::vector<Paint> paints;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            char text[4096] = "";
+            GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text));
+            const QCursor* c = QApplication::overrideCursor();
+            paints.push_back({text, c && c->shape() == Qt::WaitCursor});
+        }
+        return QObject::eventFilter(o, e);
+    }
+};
+
+using Busy = Session;
+
+TEST_F(Busy, ALongLoadShowsReadingAndABusyCursorUntilItEnds) {
+    // Rows of 103 bytes: enough of them to pass the size of a long load.
+    const int rows = static_cast<int>(inspect::busyBytes / 100);
+    const QString big = dir.filePath("big.fit"), small = dir.filePath("small.fit");
+    env::writeFile(big, env::listing(1, rows, 1.0));
+    env::writeFile(small, env::listing(1, 20, 1.0));
+    ASSERT_GE(QFileInfo(big).size(), inspect::busyBytes);
+    // The line can only be painted once the window is on screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(env::window()));
+    QWidget* line = seam::controlWidget(panelhandle, PANEL_STATUS);
+    struct Case {
+        QString file;
+        bool busy;
+    } cases[] = {{big, true}, {small, false}};
+    for (const Case& c : cases) {
+        StatusPaints seen;
+        line->installEventFilter(&seen);
+        // The redraw runs inside the load: note the cursor it runs under.
+        bool busyDuringRedraw = false;
+        auto connection = QObject::connect(inspect::hub(), &inspect::Hub::refreshed, [&] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            busyDuringRedraw = cursor && cursor->shape() == Qt::WaitCursor;
+        });
+        env::loadThroughButton(c.file.toStdString());
+        QObject::disconnect(connection);
+        line->removeEventFilter(&seen);
+        ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+        const std::string reading = "Reading " + QFileInfo(c.file).fileName().toStdString() + "…";
+        const bool shown =
+            std::any_of(seen.paints.begin(), seen.paints.end(),
+                        [&](const StatusPaints::Paint& p) { return p.text == reading && p.busy; });
+        EXPECT_EQ(shown, c.busy) << c.file.toStdString();
+        EXPECT_EQ(busyDuringRedraw, c.busy) << c.file.toStdString();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(env::status().find("Reading"), std::string::npos) << env::status();
+    }
+}
+
+TEST_F(Busy, ARefusedLongLoadPutsTheStatusLineBack) {
+    loadListing(2, 6, 1.0);
+    SetCtrlVal(panelhandle, PANEL_STATUS, "what the line said before");
+    const QString junk = dir.filePath("junk.fit");
+    env::writeFile(junk, std::string(static_cast<std::size_t>(inspect::busyBytes) + 10, 'x'));
+    env::loadThroughButton(junk.toStdString());
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_EQ(env::status(), "what the line said before");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(env::geti(PANEL_NITER), 2);
+}
+
+} // namespace
