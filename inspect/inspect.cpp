@@ -9,6 +9,7 @@
 #include "panel.h"
 #include "views.h"
 
+#include <QDockWidget>
 #include <QWidget>
 
 namespace inspect {
@@ -38,5 +39,7 @@ void inspect_attach(int panel) {
     attach_graph(*the_hub);
     attach_lines(*the_hub);
     attach_fit_views(*the_hub);
+    // Of the tabs below the graph the lines table is in front at start: finding the bad lines comes first.
+    if (auto* lines = top->findChild<QDockWidget*>("view_linesView")) lines->raise();
     drawn_hook = on_drawn;
 }
