@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,19 +52,27 @@ int main(int argc, char** argv) {
     }
     QTest::qWait(300);
 
-    // The worst line is the table's first row: select it there, then hover it on the graph.
+    // Of the ten worst lines (the table's first rows), the one drawn highest: its tooltip then opens
+    // over the graph and leaves the table in view. Select it in the table, then hover it.
     auto* table = top->findChild<QTableView*>("linesTable");
-    table->selectRow(0);
-    QTest::qWait(200);
-    const int row = inspect::hub()->selectedRow();
     QCustomPlot* plot = host::graphPlot(panelhandle, PANEL_GRAPH);
-    for (const DrawnItem& it : drawn.items)
-        if (it.row == row) {
-            const QPoint p(static_cast<int>(plot->xAxis->coordToPixel(it.x)),
-                           static_cast<int>(plot->yAxis->coordToPixel(it.y)));
-            QCursor::setPos(plot->mapToGlobal(p + QPoint(1, 1)));
-            break;
-        }
+    plot->replot();
+    int best = -1;
+    QPoint at;
+    for (int r = 0; r < std::min(10, table->model()->rowCount()); ++r) {
+        const int row = table->model()->index(r, 0).data().toInt() - 1;
+        for (const DrawnItem& it : drawn.items)
+            if (it.row == row) {
+                const QPoint p(static_cast<int>(plot->xAxis->coordToPixel(it.x)),
+                               static_cast<int>(plot->yAxis->coordToPixel(it.y)));
+                if (best < 0 || p.y() < at.y()) best = r, at = p;
+            }
+    }
+    if (best >= 0) {
+        table->selectRow(best);
+        QTest::qWait(200);
+        QCursor::setPos(plot->mapToGlobal(at + QPoint(1, 1)));
+    }
     for (int i = 0; i < 50 && !QToolTip::isVisible(); ++i) QTest::qWait(100);
     QTest::qWait(300);
     const QRect frame = top->frameGeometry();
