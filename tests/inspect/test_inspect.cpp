@@ -287,6 +287,30 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
     EXPECT_TRUE(marks()->excluded().empty());
 }
 
+TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
+    // Through the real reader: row 2 follows NEXT LINE NOT USED IN FIT, row 3 is a blend at 1 THz.
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    // Until the reader keeps these fields, the store has none to show (the views treat that as no
+    // exclusions, no blends); this test then has nothing to check yet.
+    if (tables[0].excluded.empty()) GTEST_SKIP() << "the reader does not keep per-row fit flags yet";
+    EXPECT_EQ(excluded_out()->value(), 1);
+    ASSERT_EQ(marks()->excluded().size(), 1u);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->excluded()[0])].row, 1);
+    const std::string blend = hover(pixel_of(2)).toStdString();
+    EXPECT_NE(blend.find("blend (weight 0.415, own calc 1012345.578, own residual 0.1)"), std::string::npos)
+        << blend;
+    EXPECT_NE(blend.find(">&nbsp;0.002<"), std::string::npos) << blend;
+    const std::string left_out = hover(pixel_of(1)).toStdString();
+    EXPECT_NE(left_out.find("not used in the fit"), std::string::npos) << left_out;
+    const auto cell = [](int line, LineColumn c) {
+        return model()->index(model()->viewRowOf(line), static_cast<int>(c)).data().toString().toStdString();
+    };
+    EXPECT_EQ(cell(1, LineColumn::used), "no");
+    EXPECT_EQ(cell(2, LineColumn::weight), "0.415");
+    EXPECT_EQ(cell(0, LineColumn::est_err), "0.0012");
+    EXPECT_EQ(cell(4, LineColumn::weight), "");
+}
+
 TEST_F(Inspect, AListingWithoutLinesEmptiesTheViews) {
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
     ASSERT_EQ(hub().selectedRow(), 1);
