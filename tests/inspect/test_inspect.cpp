@@ -83,6 +83,35 @@ TEST_F(Inspect, TitleAndStatusNameTheLoadedListing) {
     EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
 }
 
+// A fit run on an empty line file: the redraw has no lines to draw and leaves the graph as it was, so
+// the status line must not go on naming the listing before.
+TEST_F(Inspect, AListingWithoutLinesAfterAnotherIsNamedInTheStatusLine) {
+    const std::string before = FIXTURE_DIR "/lines.fit", none = FIXTURE_DIR "/no_lines.fit";
+    char status[RT_PATH_MAX] = "";
+    // Once with the note of the listing before in the line, once with a reason its redraw gave.
+    for (const char* reason_first : {"", "load it again"}) {
+        ASSERT_TRUE(load(before));
+        if (reason_first[0] != '\0') {
+            choose_mode(3);
+            type_into(PANEL_NQN, "4");
+            GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+            ASSERT_NE(std::string(status).find(reason_first), std::string::npos) << status;
+        }
+        ASSERT_TRUE(load(none));
+        EXPECT_EQ(top()->windowTitle().toStdString(), "no_lines.fit — fitlens");
+        GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+        const std::string s = status;
+        EXPECT_NE(s.find(none), std::string::npos) << s;
+        EXPECT_EQ(s.find(before), std::string::npos) << s;
+        EXPECT_NE(s.find("requests no lines"), std::string::npos) << s;
+        // A zoom applies the axes again; the note stays the new listing's.
+        wheel(plot()->axisRect()->rect().center(), 120);
+        GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+        EXPECT_NE(std::string(status).find(none), std::string::npos) << status;
+        SetCtrlVal(panelhandle, PANEL_NQN, 3);
+    }
+}
+
 TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
     // |residual / uncertainty| of iteration 1: 18, 6, 5, 2, 0.2, and row 6 without an uncertainty last.
