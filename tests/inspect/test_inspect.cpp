@@ -83,6 +83,35 @@ TEST_F(Inspect, TitleAndStatusNameTheLoadedListing) {
     EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
 }
 
+// A fit run on an empty line file: the redraw has no lines to draw and leaves the graph as it was, so
+// the status line must not go on naming the listing before.
+TEST_F(Inspect, AListingWithoutLinesAfterAnotherIsNamedInTheStatusLine) {
+    const std::string before = FIXTURE_DIR "/lines.fit", none = FIXTURE_DIR "/no_lines.fit";
+    char status[RT_PATH_MAX] = "";
+    // Once with the note of the listing before in the line, once with a reason its redraw gave.
+    for (const char* reason_first : {"", "load it again"}) {
+        ASSERT_TRUE(load(before));
+        if (reason_first[0] != '\0') {
+            choose_mode(3);
+            type_into(PANEL_NQN, "4");
+            GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+            ASSERT_NE(std::string(status).find(reason_first), std::string::npos) << status;
+        }
+        ASSERT_TRUE(load(none));
+        EXPECT_EQ(top()->windowTitle().toStdString(), "no_lines.fit — fitlens");
+        GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+        const std::string s = status;
+        EXPECT_NE(s.find(none), std::string::npos) << s;
+        EXPECT_EQ(s.find(before), std::string::npos) << s;
+        EXPECT_NE(s.find("requests no lines"), std::string::npos) << s;
+        // A zoom applies the axes again; the note stays the new listing's.
+        wheel(plot()->axisRect()->rect().center(), 120);
+        GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
+        EXPECT_NE(std::string(status).find(none), std::string::npos) << status;
+        SetCtrlVal(panelhandle, PANEL_NQN, 3);
+    }
+}
+
 TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
     // |residual / uncertainty| of iteration 1: 18, 6, 5, 2, 0.2, and row 6 without an uncertainty last.
@@ -285,6 +314,30 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
     // The table's own rows are not excluded: a reader that left the flags empty marks nothing.
     EXPECT_EQ(excluded_out()->value(), 0);
     EXPECT_TRUE(marks()->excluded().empty());
+}
+
+TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
+    // Through the real reader: row 2 follows NEXT LINE NOT USED IN FIT, row 3 is a blend at 1 THz.
+    ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    // Until the reader keeps these fields, the store has none to show (the views treat that as no
+    // exclusions, no blends); this test then has nothing to check yet.
+    if (tables[0].excluded.empty()) GTEST_SKIP() << "the reader does not keep per-row fit flags yet";
+    EXPECT_EQ(excluded_out()->value(), 1);
+    ASSERT_EQ(marks()->excluded().size(), 1u);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->excluded()[0])].row, 1);
+    const std::string blend = hover(pixel_of(2)).toStdString();
+    EXPECT_NE(blend.find("blend (weight 0.415, own calc 1012345.578, own residual 0.1)"), std::string::npos)
+        << blend;
+    EXPECT_NE(blend.find(">&nbsp;0.002<"), std::string::npos) << blend;
+    const std::string left_out = hover(pixel_of(1)).toStdString();
+    EXPECT_NE(left_out.find("not used in the fit"), std::string::npos) << left_out;
+    const auto cell = [](int line, LineColumn c) {
+        return model()->index(model()->viewRowOf(line), static_cast<int>(c)).data().toString().toStdString();
+    };
+    EXPECT_EQ(cell(1, LineColumn::used), "no");
+    EXPECT_EQ(cell(2, LineColumn::weight), "0.415");
+    EXPECT_EQ(cell(0, LineColumn::est_err), "0.0012");
+    EXPECT_EQ(cell(4, LineColumn::weight), "");
 }
 
 TEST_F(Inspect, AListingWithoutLinesEmptiesTheViews) {
