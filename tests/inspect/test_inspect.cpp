@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "corpus.h"
 #include "seam.h"
 #include "store_maker.h"
 
@@ -552,12 +553,6 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
 
 namespace {
 
-int nqn_of(const std::string& name) {
-    if (name == "ir.fit") return 4;
-    if (name == "manyqn.fit") return 6;
-    return 3;
-}
-
 TEST_F(Inspect, RealListingsThroughTheViews) {
     namespace fs = std::filesystem;
     const fs::path dir = SHARED_FITDATA;
@@ -569,7 +564,8 @@ TEST_F(Inspect, RealListingsThroughTheViews) {
             if (entry.path().extension() != ".fit") continue;
             const std::string name = entry.path().filename().string();
             SCOPED_TRACE(name);
-            SetCtrlVal(panelhandle, PANEL_NQN, nqn_of(name));
+            const int dqn = corpus::dqn_of(fs::relative(entry.path(), dir).generic_string());
+            SetCtrlVal(panelhandle, PANEL_NQN, dqn > 0 ? dqn : 3);
             // A listing the reader refuses (the 1998 layout) leaves the views as they were.
             if (!try_load(entry.path().string())) continue;
             ++listings;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app.h"
+#include "corpus.h"
 #include "display.h"
 #include "fit_store.h"
 #include "fit_views.h"
@@ -634,12 +635,7 @@ TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
 }
 
 // The real listings, loaded through the Load button: every view follows each of them.
-struct Listing {
-    const char* file;
-    int dqn;
-};
-
-class RealListings : public ::testing::TestWithParam<Listing> {};
+class RealListings : public ::testing::TestWithParam<corpus::Listing> {};
 
 TEST_P(RealListings, EveryViewFollowsTheListing) {
     const std::filesystem::path path = std::filesystem::path(CORPUS_DIR) / GetParam().file;
@@ -703,20 +699,12 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
     EXPECT_EQ(lines_table()->model()->columnCount(), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RealListings,
-                         ::testing::Values(Listing{"asym.fit", 3}, Listing{"prolate.fit", 2},
-                                           Listing{"finfit.fit", 3}, Listing{"ch3oh.fit", 8},
-                                           Listing{"ch3cn.fit", 4}, Listing{"o2.fit", 2},
-                                           Listing{"csf.fit", 3}, Listing{"generated/ir.fit", 4},
-                                           Listing{"generated/blend.fit", 3},
-                                           Listing{"generated/manyqn.fit", 6},
-                                           Listing{"generated/zeroiter.fit", 3}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, RealListings, ::testing::ValuesIn(corpus::listings), [](const auto& info) {
+    std::string name = info.param.file;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 } // namespace
 
