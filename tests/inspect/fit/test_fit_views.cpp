@@ -443,6 +443,29 @@ TEST_F(FitViewsTest, ConvergenceShowsDivergingAndRejected) {
     EXPECT_FALSE(fit_views()->convergence()->log_scale());
 }
 
+// The read-outs count as a sentence does: "1 line rejected", "1 pair with |r| >= 0.95".
+TEST_F(FitViewsTest, ReadOutsSayOneLineAndOnePair) {
+    const struct {
+        int rejected;
+        const char* readout;
+        std::vector<FitCorrelation> matrix;
+        const char* pairs;
+    } cases[] = {
+        {0, "0 lines rejected", {{1, 2, 0.5}}, "0 pairs with"},
+        {1, "1 line rejected", {{1, 2, 0.96}}, "1 pair with"},
+        {2, "2 lines rejected", {{1, 2, 0.96}, {1, 3, -0.99}}, "2 pairs with"},
+    };
+    for (const auto& c : cases) {
+        std::vector<IterationInfo> its = three_iterations();
+        its[0].rejected = c.rejected;
+        install(fixture_store({fixture_table(six_lines(1))}, {its[0]}, c.matrix));
+        const QString conv = fit_views()->convergence()->readout()->text();
+        EXPECT_NE(conv.indexOf(c.readout), -1) << conv.toStdString();
+        const QString corr = fit_views()->correlations()->readout()->text();
+        EXPECT_NE(corr.indexOf(c.pairs), -1) << corr.toStdString();
+    }
+}
+
 TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     CorrelationView* corr = fit_views()->correlations();
     show_view("Correlations");
