@@ -113,6 +113,32 @@ TEST_F(Inspect, AListingWithoutLinesAfterAnotherIsNamedInTheStatusLine) {
     }
 }
 
+// On a 1366-pixel laptop screen the window is as wide as it can be: a listing of many lines must not
+// make it wider than one of a few.
+TEST_F(Inspect, ALongListingDoesNotWidenTheWindow) {
+    // The layout takes new sizes at its next turn.
+    const auto settle = [] {
+        QTest::qWait(50);
+        top()->layout()->activate();
+    };
+    settle();
+    const int few = top()->minimumSizeHint().width();
+    std::vector<Row> rows;
+    for (int i = 0; i < 123456; ++i)
+        rows.push_back({{i % 40, 1, 2}, {i % 40, 0, 3}, 1000.0 + i, 1000.0 + i, 0.01, 0.05});
+    FitStore s;
+    s.dqn = 3;
+    s.nlines = static_cast<int>(rows.size());
+    s.niter = s.nblocks = 1;
+    s.tables = {make_rows(rows)};
+    s.rms = {0.01};
+    s.sigma = {0.2};
+    install(std::move(s));
+    ASSERT_EQ(model()->rowCount(), 123456);
+    settle();
+    EXPECT_LE(top()->minimumSizeHint().width(), few);
+}
+
 TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
     // |residual / uncertainty| of iteration 1: 18, 6, 5, 2, 0.2, and row 6 without an uncertainty last.
