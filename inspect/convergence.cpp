@@ -213,10 +213,11 @@ void ConvergenceView::update_readout() {
         return;
     }
     const IterationInfo& it = its_[static_cast<std::size_t>(selected_ - 1)];
-    QString text = QString("Iteration %1: RMS error %2 \u2192 %3, microwave RMS %4 MHz, %5 lines rejected")
+    QString text = QString("Iteration %1: RMS error %2 \u2192 %3, microwave RMS %4 MHz, %5 %6 rejected")
                        .arg(selected_)
                        .arg(figure(it.old_rms_error), figure(it.new_rms_error), figure(it.mw_rms))
-                       .arg(it.rejected);
+                       .arg(it.rejected)
+                       .arg(it.rejected == 1 ? "line" : "lines");
     if (it.diverging > 0) text += QString(", diverging (parameters restored %1\u00d7)").arg(it.diverging);
     readout_->setText(text);
 }

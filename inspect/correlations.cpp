@@ -185,9 +185,10 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         pairs_->setItem(k, 1, r);
     }
     readout_->setText(
-        QString("%1 parameters; %2 pairs with |r| \u2265 %3 outlined. Hover over a cell to read it.")
+        QString("%1 parameters; %2 %3 with |r| \u2265 %4 outlined. Hover over a cell to read it.")
             .arg(n)
             .arg(outlined_ / 2)
+            .arg(outlined_ / 2 == 1 ? "pair" : "pairs")
             .arg(strong_correlation));
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }

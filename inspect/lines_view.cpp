@@ -106,6 +106,8 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
                            "by the threshold are greyed. In the residual plots every line is drawn.");
     count_ = new QLabel;
     count_->setObjectName("linesCount");
+    // The count must not widen the window as listings grow ("100000 lines"): it takes the room left.
+    count_->setSizePolicy(QSizePolicy::Ignored, count_->sizePolicy().verticalPolicy());
     auto* copy = new QPushButton("Copy");
     copy->setObjectName("copyLinesButton");
     copy->setToolTip("Copy the selected rows as tab-separated text with a header row (Ctrl+C)");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "scan.h"
 #include "store.h"
 
@@ -17,24 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Listing {
-    const char* file;
-    int dqn;
-};
-
-const Listing corpus[] = {
-    {"asym.fit", 3},
-    {"prolate.fit", 2},
-    {"finfit.fit", 3},
-    {"ch3oh.fit", 8},
-    {"ch3cn.fit", 4},
-    {"o2.fit", 2},
-    {"csf.fit", 3},
-    {"generated/ir.fit", 4},
-    {"generated/blend.fit", 3},
-    {"generated/manyqn.fit", 6},
-    {"generated/zeroiter.fit", 3},
-};
+using corpus::Listing;
 
 fs::path corpus_dir() {
     return fs::path(FITDATA_CORPUS_DIR);
@@ -132,7 +116,7 @@ TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
     EXPECT_GT(checked, total * 9 / 10) << "too few rows could be checked independently";
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, Corpus, testing::ValuesIn(corpus),
+INSTANTIATE_TEST_SUITE_P(Listings, Corpus, testing::ValuesIn(corpus::listings),
                          [](const testing::TestParamInfo<Listing>& i) {
                              std::string n = fs::path(i.param.file).stem().string();
                              return n;

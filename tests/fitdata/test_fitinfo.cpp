@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "fitinfo.h"
 #include "listing.h"
 #include "scan.h"
@@ -420,24 +421,7 @@ TEST(ParamRow, ValueTouchingItsLabelAndChangeTouchingTheExponent) {
 
 // --- The real listings ---------------------------------------------------------------------------
 
-struct Listing {
-    const char* file;
-    int dqn;
-};
-
-const Listing corpus[] = {
-    {"asym.fit", 3},
-    {"prolate.fit", 2},
-    {"finfit.fit", 3},
-    {"ch3oh.fit", 8},
-    {"ch3cn.fit", 4},
-    {"o2.fit", 2},
-    {"csf.fit", 3},
-    {"generated/ir.fit", 4},
-    {"generated/blend.fit", 3},
-    {"generated/manyqn.fit", 6},
-    {"generated/zeroiter.fit", 3},
-};
+using corpus::Listing;
 
 fs::path corpus_dir() {
     return fs::path(FITDATA_CORPUS_DIR);
@@ -617,7 +601,7 @@ TEST_P(FitInfoCorpus, ParametersFiguresAndMatrixMatchTheFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, FitInfoCorpus, testing::ValuesIn(corpus),
+INSTANTIATE_TEST_SUITE_P(Listings, FitInfoCorpus, testing::ValuesIn(corpus::listings),
                          [](const testing::TestParamInfo<Listing>& i) {
                              return fs::path(i.param.file).stem().string();
                          });

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <qcustomplot.h>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -15,12 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app.h"
 #include "display.h"
 #include "host.h"
 #include "hub.h"
-#include "inspect.h"
 #include "panel.h"
+#include "screen_window.h"
 #include "seam.h"
 
 int main(int argc, char** argv) {
@@ -28,20 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE]\n", argv[0]);
         return 2;
     }
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
-    app_register_callbacks();
-    panelhandle = LoadPanel(0, VORL_UIR, PANEL);
-    if (panelhandle <= 0) {
-        std::fprintf(stderr, "%s\n", GetRuntimeErrorText());
-        return 1;
-    }
-    inspect_attach(panelhandle);
-    QWidget* top = host::panelTop(panelhandle);
-    top->move(0, 0);
-    DisplayPanel(panelhandle);
-    if (!QTest::qWaitForWindowExposed(top)) return 1;
-    top->activateWindow();
-    QTest::qWait(300);
+    QWidget* top = show_viewer(argv, VORL_UIR);
+    if (!top) return 1;
 
     SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, argv[1]);
@@ -75,12 +60,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 50 && !QToolTip::isVisible(); ++i) QTest::qWait(100);
     QTest::qWait(300);
-    const QRect frame = top->frameGeometry();
-    const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.save(argv[3], "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
-        return 1;
-    }
+    if (!save_window_shot(top, argv[3])) return 1;
     std::printf("tooltip %s\n", QToolTip::isVisible() ? "shown" : "not shown");
     return 0;
 }

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "corpus.h"
 #include "seam.h"
 #include "store_maker.h"
 
@@ -110,6 +111,32 @@ TEST_F(Inspect, AListingWithoutLinesAfterAnotherIsNamedInTheStatusLine) {
         EXPECT_NE(std::string(status).find(none), std::string::npos) << status;
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
     }
+}
+
+// On a 1366-pixel laptop screen the window is as wide as it can be: a listing of many lines must not
+// make it wider than one of a few.
+TEST_F(Inspect, ALongListingDoesNotWidenTheWindow) {
+    // The layout takes new sizes at its next turn.
+    const auto settle = [] {
+        QTest::qWait(50);
+        top()->layout()->activate();
+    };
+    settle();
+    const int few = top()->minimumSizeHint().width();
+    std::vector<Row> rows;
+    for (int i = 0; i < 123456; ++i)
+        rows.push_back({{i % 40, 1, 2}, {i % 40, 0, 3}, 1000.0 + i, 1000.0 + i, 0.01, 0.05});
+    FitStore s;
+    s.dqn = 3;
+    s.nlines = static_cast<int>(rows.size());
+    s.niter = s.nblocks = 1;
+    s.tables = {make_rows(rows)};
+    s.rms = {0.01};
+    s.sigma = {0.2};
+    install(std::move(s));
+    ASSERT_EQ(model()->rowCount(), 123456);
+    settle();
+    EXPECT_LE(top()->minimumSizeHint().width(), few);
 }
 
 TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {
@@ -576,12 +603,6 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
 
 namespace {
 
-int nqn_of(const std::string& name) {
-    if (name == "ir.fit") return 4;
-    if (name == "manyqn.fit") return 6;
-    return 3;
-}
-
 TEST_F(Inspect, RealListingsThroughTheViews) {
     namespace fs = std::filesystem;
     const fs::path dir = SHARED_FITDATA;
@@ -593,7 +614,8 @@ TEST_F(Inspect, RealListingsThroughTheViews) {
             if (entry.path().extension() != ".fit") continue;
             const std::string name = entry.path().filename().string();
             SCOPED_TRACE(name);
-            SetCtrlVal(panelhandle, PANEL_NQN, nqn_of(name));
+            const int dqn = corpus::dqn_of(fs::relative(entry.path(), dir).generic_string());
+            SetCtrlVal(panelhandle, PANEL_NQN, dqn > 0 ? dqn : 3);
             // A listing the reader refuses (the 1998 layout) leaves the views as they were.
             if (!try_load(entry.path().string())) continue;
             ++listings;

@@ -7,18 +7,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app.h"
 #include "fit_views.h"
 #include "host.h"
-#include "inspect.h"
 #include "panel.h"
+#include "screen_window.h"
 #include "seam.h"
 
 int main(int argc, char** argv) {
@@ -26,20 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [ITERATION [REFERENCE [VIEW]]]\n", argv[0]);
         return 2;
     }
-    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return 1;
-    app_register_callbacks();
-    panelhandle = LoadPanel(0, VORL_UIR, PANEL);
-    if (panelhandle <= 0) {
-        std::fprintf(stderr, "%s\n", GetRuntimeErrorText());
-        return 1;
-    }
-    inspect_attach(panelhandle);
-    QWidget* top = host::panelTop(panelhandle);
-    top->move(0, 0);
-    DisplayPanel(panelhandle);
-    if (!QTest::qWaitForWindowExposed(top)) return 1;
-    top->activateWindow();
-    QTest::qWait(300);
+    QWidget* top = show_viewer(argv, VORL_UIR);
+    if (!top) return 1;
 
     SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
     seam::captureMessages(true);
@@ -63,11 +48,6 @@ int main(int argc, char** argv) {
     for (QDockWidget* dock : top->findChildren<QDockWidget*>())
         if (dock->windowTitle() == view) dock->raise();
     QTest::qWait(500);
-    const QRect frame = top->frameGeometry();
-    const QPixmap shot = top->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    if (!shot.save(argv[3], "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
-        return 1;
-    }
+    if (!save_window_shot(top, argv[3])) return 1;
     return 0;
 }

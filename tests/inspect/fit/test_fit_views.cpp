@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app.h"
+#include "corpus.h"
 #include "display.h"
 #include "fit_store.h"
 #include "fit_views.h"
@@ -442,6 +443,29 @@ TEST_F(FitViewsTest, ConvergenceShowsDivergingAndRejected) {
     EXPECT_FALSE(fit_views()->convergence()->log_scale());
 }
 
+// The read-outs count as a sentence does: "1 line rejected", "1 pair with |r| >= 0.95".
+TEST_F(FitViewsTest, ReadOutsSayOneLineAndOnePair) {
+    const struct {
+        int rejected;
+        const char* readout;
+        std::vector<FitCorrelation> matrix;
+        const char* pairs;
+    } cases[] = {
+        {0, "0 lines rejected", {{1, 2, 0.5}}, "0 pairs with"},
+        {1, "1 line rejected", {{1, 2, 0.96}}, "1 pair with"},
+        {2, "2 lines rejected", {{1, 2, 0.96}, {1, 3, -0.99}}, "2 pairs with"},
+    };
+    for (const auto& c : cases) {
+        std::vector<IterationInfo> its = three_iterations();
+        its[0].rejected = c.rejected;
+        install(fixture_store({fixture_table(six_lines(1))}, {its[0]}, c.matrix));
+        const QString conv = fit_views()->convergence()->readout()->text();
+        EXPECT_NE(conv.indexOf(c.readout), -1) << conv.toStdString();
+        const QString corr = fit_views()->correlations()->readout()->text();
+        EXPECT_NE(corr.indexOf(c.pairs), -1) << corr.toStdString();
+    }
+}
+
 TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     CorrelationView* corr = fit_views()->correlations();
     show_view("Correlations");
@@ -634,12 +658,7 @@ TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
 }
 
 // The real listings, loaded through the Load button: every view follows each of them.
-struct Listing {
-    const char* file;
-    int dqn;
-};
-
-class RealListings : public ::testing::TestWithParam<Listing> {};
+class RealListings : public ::testing::TestWithParam<corpus::Listing> {};
 
 TEST_P(RealListings, EveryViewFollowsTheListing) {
     const std::filesystem::path path = std::filesystem::path(CORPUS_DIR) / GetParam().file;
@@ -703,20 +722,12 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
     EXPECT_EQ(lines_table()->model()->columnCount(), 11);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RealListings,
-                         ::testing::Values(Listing{"asym.fit", 3}, Listing{"prolate.fit", 2},
-                                           Listing{"finfit.fit", 3}, Listing{"ch3oh.fit", 8},
-                                           Listing{"ch3cn.fit", 4}, Listing{"o2.fit", 2},
-                                           Listing{"csf.fit", 3}, Listing{"generated/ir.fit", 4},
-                                           Listing{"generated/blend.fit", 3},
-                                           Listing{"generated/manyqn.fit", 6},
-                                           Listing{"generated/zeroiter.fit", 3}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, RealListings, ::testing::ValuesIn(corpus::listings), [](const auto& info) {
+    std::string name = info.param.file;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 } // namespace
 
