@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "fitinfo.h"
+#include "rowextra.h"
+#include "scan_columns.h"
 
 namespace {
+
+using namespace scancol;
 
 constexpr std::string_view header_marker = "LINES REQUESTED=";
 constexpr std::string_view old_header_marker = "LINES REQUESTED =";
@@ -85,13 +89,6 @@ struct LineSource {
     }
 };
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool contains(std::string_view text, std::string_view marker) {
     return text.find(marker) != text.npos;
 }
@@ -111,95 +108,14 @@ bool scan_int(std::string_view s, std::size_t at, int& out) {
     return true;
 }
 
-// "%lf" from position `at`: skips white space, reads optional sign, digits with an optional point
-// and an optional exponent. Returns the position after the number, or npos when none stands there
-// (then `out` is not written). inf, nan and hexadecimal are not numbers here.
-[[gnu::always_inline]] inline std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
-    static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* const b = s.data();
-    const char* const e = b + s.size();
-    const char* p = b + at;
-    while (p < e && is_space(*p)) ++p;
-    const char* start = p;
-    bool neg = false;
-    if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
-    const char* d = p;
-    std::uint64_t m = 0;
-    for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    long digits = p - d, frac = 0;
-    if (p < e && *p == '.') {
-        const char* f = ++p;
-        for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-        frac = p - f;
-    }
-    digits += frac;
-    if (digits == 0) return std::string_view::npos;
-    // Exact: with at most 15 digits and no exponent the value is m / 10^frac, both operands exact
-    // doubles, and one IEEE division rounds it correctly, as strtod does.
-    if (digits <= 15 && !(p < e && (*p == 'e' || *p == 'E'))) {
-        double v = static_cast<double>(m) / pow10[frac];
-        out = neg ? -v : v;
-        return static_cast<std::size_t>(p - b);
-    }
-    // from_chars takes no leading '+'.
-    const char* first = *start == '+' ? start + 1 : start;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(first, e, v);
-    if (ec == std::errc::result_out_of_range) {
-        // Rare: let strtod give the overflow or underflow value the formatted scan gives.
-        std::string copy(first, static_cast<std::size_t>(ptr - first));
-        v = std::strtod(copy.c_str(), nullptr);
-    } else if (ec != std::errc()) {
-        return std::string_view::npos;
-    }
-    out = v;
-    return static_cast<std::size_t>(ptr - b);
-}
-
-// Where a number for column `col` may start: the start of the blank-delimited token that covers the
-// column (a wide or negative value begins before its column), else the column itself.
-std::size_t token_start(std::string_view s, std::size_t col) {
-    if (col >= s.size() || is_space(s[col])) return col;
-    while (col > 0 && !is_space(s[col - 1])) --col;
-    return col;
-}
-
-bool is_number_char(char c) {
-    return is_digit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
-}
-
-// "%lf" for column `col`: the number of its blank-delimited token whose characters cover the column
-// (fields of the listing can touch, "5-1234567.12345"); when the token holds text that is no number
-// ("ERROR=12345678.25"), the run of number characters that covers the column.
-// No number starts before `floor` (the end of a row's quantum-number area, whose last field may touch
-// the first value).
-std::size_t scan_at_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
-    if (col >= s.size()) return std::string_view::npos;
-    if (is_space(s[col])) return scan_double(s, col, out);
-    std::size_t from = std::max(token_start(s, col), std::min(floor, col));
-    double v = 0;
-    for (;;) {
-        std::size_t after = scan_double(s, from, v);
-        if (after == std::string_view::npos) break;
-        if (after > col) {
-            out = v;
-            return after;
-        }
-        from = after;
-    }
-    from = col;
-    while (from > floor && is_number_char(s[from - 1])) --from;
-    return scan_double(s, from, out);
-}
-
 void scan_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
     scan_at_column(s, col, out, floor);
 }
 
-void scan_column2(std::string_view s, std::size_t col, double& a, double& b, std::size_t floor) {
+// Returns the position after the second number, npos when either is missing.
+std::size_t scan_column2(std::string_view s, std::size_t col, double& a, double& b, std::size_t floor) {
     std::size_t after = scan_at_column(s, col, a, floor);
-    if (after != std::string_view::npos) scan_double(s, after, b);
+    return after != std::string_view::npos ? scan_double(s, after, b) : after;
 }
 
 // The column of the first ':' when the text before it is blanks and then one line number, else -1.
@@ -220,6 +136,8 @@ struct TableBuilder {
     std::size_t stride = 0; // rows of room in each run of t.QN
     std::size_t expect = 0; // rows of the table before
     FitTable t;
+    // Long rows of the table before: the room the next table's blends start with.
+    std::size_t expect_blends = 0;
 
     void start() {
         t = FitTable{};
@@ -230,6 +148,9 @@ struct TableBuilder {
         t.res.reserve(stride);
         t.unc.reserve(stride);
         t.longrow.reserve(stride);
+        t.excluded.reserve(stride);
+        t.est_err.reserve(stride);
+        t.blends.reserve(expect_blends);
     }
 
     void relayout(std::size_t new_stride) {
@@ -255,10 +176,16 @@ struct TableBuilder {
         if (t.QN.capacity() != t.QN.size()) t.QN.shrink_to_fit();
         for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) v->shrink_to_fit();
         t.longrow.shrink_to_fit();
+        t.excluded.shrink_to_fit();
+        t.est_err.shrink_to_fit();
+        t.blends.shrink_to_fit();
         t.rows = static_cast<int>(rows);
         t.nlong = static_cast<int>(std::count(t.longrow.begin(), t.longrow.end(), 1));
         t.nshort = t.rows - t.nlong;
-        if (rows > 0) expect = rows;
+        if (rows > 0) {
+            expect = rows;
+            expect_blends = t.blends.size();
+        }
         stride = 0;
         return std::move(t);
     }
@@ -285,7 +212,7 @@ int scan_qn(std::string_view s, std::size_t at) {
     return neg ? -v : v;
 }
 
-void store_row(const Line& ln, long colon, int dqn, TableBuilder& tb) {
+void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder& tb) {
     std::string_view s = ln.text;
     std::size_t c = static_cast<std::size_t>(colon);
     std::size_t i = tb.next_row();
@@ -298,13 +225,14 @@ void store_row(const Line& ln, long colon, int dqn, TableBuilder& tb) {
     double mfs = 0, cfs = 0, res = 0, unc = 0;
     scan_column(s, col(45), mfs, floor);
     bool is_long = ln.len >= col(105);
-    scan_column2(s, is_long ? col(105) : col(59), cfs, res, floor);
-    scan_column(s, col(83), unc, floor);
+    std::size_t cfs_end = scan_column2(s, is_long ? col(105) : col(59), cfs, res, floor);
+    std::size_t unc_end = scan_at_column(s, col(83), unc, floor);
     tb.t.mfs.push_back(mfs);
     tb.t.cfs.push_back(cfs);
     tb.t.res.push_back(res);
     tb.t.unc.push_back(unc);
     tb.t.longrow.push_back(is_long ? 1 : 0);
+    store_row_extra(tb.t, static_cast<int>(i), s, {shift, floor, is_long, unc_end, cfs_end}, excluded);
 }
 
 ScanResult refuse(std::string reason) {
@@ -367,13 +295,14 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             bool more = true;
             for (int i = 0; i < st.nlines; ++i) {
                 if (!(more = src.next(ln))) break;
-                if (contains(ln.text, exclusion_marker) && !(more = src.next(ln))) break;
+                bool excluded = contains(ln.text, exclusion_marker);
+                if (excluded && !(more = src.next(ln))) break;
                 long colon = row_colon(ln.text);
                 if (colon < 0) {
                     pending = true;
                     break;
                 }
-                store_row(ln, colon, dqn, tb);
+                store_row(ln, colon, dqn, excluded, tb);
             }
             std::size_t b = static_cast<std::size_t>(st.nblocks);
             if (st.tables.size() <= b) st.tables.resize(b + 1);

@@ -20,7 +20,8 @@ constexpr int SCAN_MAX_DQN = 100;
 // Reads a whole listing in one forward pass. `store` arrives holding the counts now in force
 // (store_counts()): a header count that does not scan keeps that value, and a listing without tables
 // keeps nlong and nshort. On success `store` holds the listing read with `dqn` quantum numbers per
-// state: one table per iteration block with exactly the rows it held, rms and sigma per RMS pair,
+// state: one table per iteration block with exactly the rows it held (each with its exclusion flag and
+// estimated error, and a long row with its blend figures: see store_row_extra), rms and sigma per RMS pair,
 // nblocks, the header's counts and the last table's layout counts. A listing that cannot be read
 // soundly (no "LINES REQUESTED=" line, fewer than three "=" in it, a negative line count, dqn outside
 // 0..SCAN_MAX_DQN, a read error) is refused and `store` is left exactly as it came.

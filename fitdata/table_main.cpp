@@ -26,16 +26,22 @@ void print_csv(const FitStore& st) {
     std::string head = "iteration,row";
     for (const char* side : {"up", "lo"})
         for (int p = 1; p <= st.dqn; ++p) head += "," + std::string(side) + std::to_string(p);
-    head += ",exp_freq,calc_freq,diff,exp_err,layout\n";
+    head += ",exp_freq,calc_freq,diff,exp_err,layout,excluded,est_err,own_calc,own_diff,wt\n";
     std::fputs(head.c_str(), stdout);
     for (int b = 0; b < st.nblocks; ++b) {
         const FitTable& t = st.tables[static_cast<std::size_t>(b)];
+        auto blend = t.blends.begin(); // the blends are in row order: one walk, no search per row
         for (int i = 0; i < t.rows; ++i) {
             std::printf("%d,%d", b + 1, i + 1);
             for (int k = 0; k < 2 * st.dqn; ++k) std::printf(",%d", t.qn_run(k)[i]);
             std::size_t r = static_cast<std::size_t>(i);
-            std::printf(",%.17g,%.17g,%.17g,%.17g,%s\n", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
+            std::printf(",%.17g,%.17g,%.17g,%.17g,%s", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
                         t.longrow[r] ? "long" : "short");
+            const bool own = blend != t.blends.end() && blend->row == i;
+            const BlendRow self{i, t.cfs[r], t.res[r], 1.0};
+            const BlendRow& x = own ? *blend++ : self;
+            std::printf(",%d,%.17g,%.17g,%.17g,%.17g\n", t.excluded[r], t.est_err[r], x.own_calc, x.own_diff,
+                        x.wt);
         }
     }
 }

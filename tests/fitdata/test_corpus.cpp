@@ -2,6 +2,7 @@
 // The listing scan over the real listings, checked against counts and values found independently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,7 @@ struct Counted {
     int rms_lines = 0;
     std::vector<int> rows; // rows of each table, in file order
     std::vector<std::vector<std::string>> tables;
+    std::vector<std::vector<int>> left_out; // per row of each table: 1 after an exclusion marker
 };
 
 Counted count(const std::vector<std::string>& lines, int nlines) {
@@ -46,14 +48,18 @@ Counted count(const std::vector<std::string>& lines, int nlines) {
         if (lines[i].find("MICROWAVE RMS =") != std::string::npos) ++c.rms_lines;
         if (lines[i].find("EXP.FREQ.  -  CALC.FREQ.") == std::string::npos) continue;
         std::vector<std::string> t;
+        std::vector<int> out;
         std::size_t j = i + 1;
         while (j < lines.size() && static_cast<int>(t.size()) < nlines) {
-            if (std::regex_match(lines[j], excluded)) ++j;
+            bool marked = std::regex_match(lines[j], excluded);
+            if (marked) ++j;
             if (j >= lines.size() || !std::regex_match(lines[j], row)) break;
             t.push_back(lines[j++]);
+            out.push_back(marked ? 1 : 0);
         }
         c.rows.push_back(static_cast<int>(t.size()));
         c.tables.push_back(t);
+        c.left_out.push_back(out);
         i = j - 1;
     }
     return c;
@@ -84,6 +90,15 @@ TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
         const FitTable& t = st.tables[b];
         EXPECT_EQ(t.rows, c.rows[b]) << "table " << b;
         ASSERT_EQ(t.mfs.size(), static_cast<std::size_t>(t.rows));
+        // Every row that follows a marker line is flagged, and no other; every long row has its blend
+        // figures, in row order.
+        EXPECT_EQ(std::vector<int>(t.excluded.begin(), t.excluded.end()), c.left_out[b]) << "table " << b;
+        ASSERT_EQ(t.est_err.size(), static_cast<std::size_t>(t.rows));
+        ASSERT_EQ(t.blends.size(), static_cast<std::size_t>(t.nlong)) << "table " << b;
+        for (std::size_t k = 0, i = 0; i < static_cast<std::size_t>(t.rows); ++i)
+            if (t.longrow[i]) {
+                EXPECT_EQ(t.blends[k++].row, static_cast<int>(i)) << b << ":" << i;
+            }
         // Rows whose fields can be told apart: after the colon, 2*dqn integers up to the first token
         // with a point, then five values (eight for a blend), each standing alone.
         static const std::regex integer(R"(-?\d+)");
@@ -111,9 +126,19 @@ TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
             EXPECT_EQ(t.longrow[ri], is_long ? 1 : 0) << b << ":" << i;
             EXPECT_EQ(t.cfs[ri], std::stod(val[is_long ? 5 : 1])) << b << ":" << i;
             EXPECT_EQ(t.res[ri], std::stod(val[is_long ? 6 : 2])) << b << ":" << i;
+            EXPECT_EQ(t.est_err[ri], std::stod(val[4])) << b << ":" << i;
+            EXPECT_EQ(t.own_calc(i), std::stod(val[1])) << b << ":" << i;
+            EXPECT_EQ(t.own_diff(i), std::stod(val[2])) << b << ":" << i;
+            EXPECT_EQ(t.weight(i), is_long ? std::stod(val[7]) : 1.0) << b << ":" << i;
         }
     }
     EXPECT_GT(checked, total * 9 / 10) << "too few rows could be checked independently";
+    // Each marker line of the file flags exactly one row.
+    long markers = 0, flagged = 0;
+    for (const std::string& line : lines)
+        markers += line.find("NEXT LINE NOT USED IN FIT") != std::string::npos;
+    for (const FitTable& t : st.tables) flagged += std::count(t.excluded.begin(), t.excluded.end(), 1);
+    EXPECT_EQ(flagged, markers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, Corpus, testing::ValuesIn(corpus::listings),
@@ -165,6 +190,13 @@ TEST(CorpusValues, KnownRowsAndCounts) {
     ASSERT_GE(c.tables.size(), 1u);
     EXPECT_EQ(c.tables[0].mfs.at(183), 1118807.399);
     EXPECT_EQ(c.tables[0].cfs.at(183), 1118807.40553);
+    // Rows 54 and 55 are one blend: the averaged figures in cfs, each row's own and its weight beside.
+    EXPECT_EQ(c.tables[0].cfs.at(53), 110375.04716);
+    EXPECT_EQ(c.tables[0].own_calc(53), 110375.04465);
+    EXPECT_EQ(c.tables[0].own_diff(54), -0.00233);
+    EXPECT_EQ(c.tables[0].weight(53), 0.415);
+    EXPECT_EQ(c.tables[0].weight(54), 0.585);
+    EXPECT_EQ(c.tables[0].weight(52), 1.0);
     // asym asks for 500 lines and holds 50 rows per table; finfit 901 and 8 rows in 30 tables.
     FitStore a = read("asym.fit", 3);
     EXPECT_EQ(a.nlines, 500);

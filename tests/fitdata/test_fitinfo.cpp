@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -738,6 +740,56 @@ TEST(Table, CorrelationsInTheListingsOrder) {
     EXPECT_EQ(r.out[0], "i,j,r");
     EXPECT_EQ(r.out[1], "1,2,0.70836699999999997");
     EXPECT_EQ(r.out[12], "4,3,0");
+}
+
+TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
+    const std::string rows_fit = std::string(FITDATA_FIXTURES) + "/rows.fit";
+    FitStore st;
+    std::FILE* f = std::fopen(rows_fit.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(scan_stream(f, 3, st).ok);
+    std::fclose(f);
+    ToolRun r = table_tool("--nqn 3 '" + rows_fit + "'");
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), 1u + 7);
+    EXPECT_EQ(r.out[0],
+              "iteration,row,up1,up2,up3,lo1,lo2,lo3,exp_freq,calc_freq,diff,exp_err,layout,excluded,"
+              "est_err,own_calc,own_diff,wt");
+    // The figures as the listing writes them: excluded, est_err, own_calc, own_diff, wt.
+    struct Want {
+        const char *layout, *excluded, *est, *own_calc, *own_diff, *wt;
+    };
+    const Want want[] = {
+        {"short", "0", "0.01560", "60160.07285", "0.01865", "1"},
+        {"long", "0", "0.01251", "165916.51534", "0.04586", "0.2222"},
+        {"long", "0", "0.01251", "165918.72488", "-2.16368", "0.1111"},
+        {"short", "1", "0.02869", "124268.59611", "3.10639", "1"},
+        {"long", "1", "0.01258", "275114.24334", "-2.52404", "0.2500"},
+        {"short", "0", "0", "1119999.40553", "-1192.00653", "1"},         // no EST.ERR. written
+        {"long", "0", "0.002", "1013580.24589", "-1234.56789", "0.4150"}, // residuals touch the frequencies
+    };
+    const FitTable& t = st.tables.at(0);
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(r.out[i + 1]);
+        std::vector<std::string> col = split_csv(r.out[i + 1]);
+        ASSERT_EQ(col.size(), 18u);
+        // Every earlier column exactly as the table has always printed it.
+        char before[512];
+        std::snprintf(before, sizeof before, "1,%zu,%d,%d,%d,%d,%d,%d,%.17g,%.17g,%.17g,%.17g,%s", i + 1,
+                      t.qn_run(0)[i], t.qn_run(1)[i], t.qn_run(2)[i], t.qn_run(3)[i], t.qn_run(4)[i],
+                      t.qn_run(5)[i], t.mfs[i], t.cfs[i], t.res[i], t.unc[i], want[i].layout);
+        EXPECT_EQ(r.out[i + 1].substr(0, std::strlen(before) + 1), std::string(before) + ",");
+        EXPECT_EQ(col[13], want[i].excluded);
+        EXPECT_EQ(num(col[14].c_str()), num(want[i].est));
+        EXPECT_EQ(num(col[15].c_str()), num(want[i].own_calc));
+        EXPECT_EQ(num(col[16].c_str()), num(want[i].own_diff));
+        EXPECT_EQ(num(col[17].c_str()), num(want[i].wt));
+        // Integers stand as integers.
+        EXPECT_EQ(col[17] == "1", std::string(want[i].wt) == "1");
+    }
+    // The averaged figures of a blend stay in calc_freq and diff.
+    EXPECT_EQ(num(split_csv(r.out[7])[9].c_str()), 1013580.34589);
+    EXPECT_EQ(num(split_csv(r.out[7])[10].c_str()), -1234.66789);
 }
 
 TEST(Table, ExitCodes) {

@@ -38,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(t.QN.size() == n * 2 * static_cast<std::size_t>(nqn) && t.mfs.size() == n &&
               t.cfs.size() == n && t.res.size() == n && t.unc.size() == n && t.longrow.size() == n);
         check(t.nlong + t.nshort == t.rows);
+        check(t.excluded.size() == n && t.est_err.size() == n &&
+              t.blends.size() == static_cast<std::size_t>(t.nlong));
+        for (std::size_t k = 0; k < t.blends.size(); ++k) {
+            const int row = t.blends[k].row;
+            check(row >= 0 && row < t.rows && t.longrow[static_cast<std::size_t>(row)] == 1);
+            check(k == 0 || t.blends[k - 1].row < row);
+        }
     }
     check(st.iterations.size() == st.rms.size() || st.iterations.size() == st.rms.size() + 1);
     for (const IterationInfo& it : st.iterations) {
