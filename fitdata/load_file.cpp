@@ -2,7 +2,6 @@
 // The load callback: dialog, messages and panel writes around the listing scan.
 #include "load_file.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,9 +41,10 @@ int load_file(int, int, int event, void*, int, int) {
     }
     path[RT_PATH_MAX - 1] = '\0';
 
-    std::FILE* f = std::fopen(path, "rb");
+    std::string why;
+    std::FILE* f = open_listing(path, why);
     if (!f) {
-        refuse(path, std::string("cannot open it: ") + std::strerror(errno));
+        refuse(path, why);
         return 0;
     }
     FitStore read = store_counts();
