@@ -2,7 +2,6 @@
 // The load callback: dialog, messages and panel writes around the listing scan.
 #include "load_file.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,8 +43,9 @@ LoadOutcome load_path(const char* path, int nqn) {
     if (std::strlen(path) >= sizeof fitpath)
         return refused(path, "its path is longer than " + std::to_string(sizeof fitpath - 1) + " bytes");
     Progress progress(path);
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return refused(path, std::string("cannot open it: ") + std::strerror(errno));
+    std::string why;
+    std::FILE* f = open_listing(path, why);
+    if (!f) return refused(path, why);
     FitStore read = store_counts();
     ScanResult r = scan_stream(f, nqn, read);
     std::fclose(f);

@@ -16,9 +16,10 @@ extern CtrlCallbackPtr load_redraw;
 // Load callback. On the commit event only: reads PANEL_NQN, asks for a "*.fit" file, scans it and, if
 // it could be read, writes PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes
 // PANEL_NITER, the maximum of PANEL_ITERATION, PANEL_NLONG and PANEL_NSHORT, and runs load_redraw. A
-// cancelled dialog ends the load silently; a file that cannot be opened or read soundly gets one
-// message naming the file and the reason, and the store and the panel stay as they were. Arguments
-// other than event are ignored; returns 0.
+// cancelled dialog ends the load silently; a file that cannot be opened, is not a regular file (a
+// directory, a device, a FIFO: refused before it is opened) or cannot be read soundly (no header, not
+// enough memory, ...) gets one message naming the file and the reason, and the store and the panel stay
+// as they were. Arguments other than event are ignored; returns 0.
 int load_file(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // What load_path did: read the listing, or refused it with the message a load shows for it

@@ -2,23 +2,28 @@
 // The fit listing scan: line splitting, marker tests, column scanning and table storage.
 #include "scan.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "fitinfo.h"
 #include "rowextra.h"
-#include "scan_columns.h"
 
 namespace {
-
-using namespace scancol;
 
 constexpr std::string_view header_marker = "LINES REQUESTED=";
 constexpr std::string_view old_header_marker = "LINES REQUESTED =";
@@ -29,6 +34,21 @@ constexpr std::string_view rms_marker = "MICROWAVE RMS =";
 
 constexpr std::size_t piece_max = 259; // characters of one line as read, its end of line included
 
+// Real listings have their header on the second line; a file without one in this many lines is not
+// read to its end (a huge file or an endless one would take that long).
+constexpr int header_search_lines = 5000;
+
+// A table row takes at least this many bytes of the file: a digit, the colon and an end of line.
+constexpr std::size_t min_row_bytes = 3;
+
+constexpr std::size_t unknown = static_cast<std::size_t>(-1);
+
+constexpr const char* out_of_memory = "not enough memory to read it";
+
+#if !defined(NDEBUG) || defined(FITLENS_SCAN_CHECK)
+#define FITLENS_SCAN_CHECKS 1
+#endif
+
 // One line as read: its characters without the end of line, and its measured length (the
 // characters plus one for an end of line, which a CRLF counts as one).
 struct Line {
@@ -36,36 +56,64 @@ struct Line {
     std::size_t len = 0;
 };
 
-// Splits a file or a string into lines of at most piece_max characters, reading files in large
-// chunks. Views stay valid until the next call of next().
+// Bytes after the end of the data in a LineSource's buffer that may be read (never used): the number
+// scans read whole words and mask off what lies beyond the line.
+constexpr std::size_t tail_pad = 32;
+
+// Splits a file or a string into lines of at most piece_max characters, taken in large chunks into a
+// buffer of its own. Views stay valid until the next call of next(); tail_pad bytes after the end of
+// every view may be read.
 struct LineSource {
     std::FILE* file = nullptr;
+    std::string_view text;     // the part of a string source not yet taken into buf
+    std::size_t cap = 1 << 18; // bytes of buf that hold data, tail_pad more follow
     std::vector<char> buf;
     const char* data = nullptr;
     std::size_t size = 0, pos = 0;
-    bool eof = true;
+    std::size_t unread = 0; // bytes of the file not yet taken into buf, or `unknown`
+    bool eof = false;
     int error = 0;
 
-    explicit LineSource(std::string_view text) : data(text.data()), size(text.size()) {}
-    explicit LineSource(std::FILE* f) : file(f), buf(1 << 18), data(buf.data()), eof(false) {}
+    explicit LineSource(std::string_view t) : text(t) {
+        cap = std::min(cap, t.size());
+        buf.resize(cap + tail_pad);
+        data = buf.data();
+        unread = t.size();
+    }
+    explicit LineSource(std::FILE* f) : file(f), buf(cap + tail_pad), data(buf.data()), unread(unknown) {
+        struct stat st {};
+        int fd = fileno(f);
+        long at = std::ftell(f);
+        if (fd >= 0 && at >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            unread = static_cast<std::size_t>(std::max<off_t>(0, st.st_size - at));
+    }
+
+    // Bytes still to come, or `unknown` for a stream of unknown size.
+    std::size_t remaining() const { return unread == unknown ? unknown : unread + (size - pos); }
 
     void refill() {
         std::size_t keep = size - pos;
         std::memmove(buf.data(), buf.data() + pos, keep);
         pos = 0;
         size = keep;
-        while (!eof && size < buf.size()) {
-            std::size_t got = std::fread(buf.data() + size, 1, buf.size() - size, file);
-            size += got;
-            if (got == 0) {
-                if (std::ferror(file)) error = errno != 0 ? errno : EIO;
-                eof = true;
+        while (!eof && size < cap) {
+            std::size_t got = 0;
+            if (file) {
+                got = std::fread(buf.data() + size, 1, cap - size, file);
+                if (got == 0 && std::ferror(file)) error = errno != 0 ? errno : EIO;
+            } else {
+                got = std::min(text.size(), cap - size);
+                std::memcpy(buf.data() + size, text.data(), got);
+                text.remove_prefix(got);
             }
+            size += got;
+            if (unread != unknown) unread -= std::min(unread, got);
+            if (got == 0) eof = true;
         }
     }
 
     bool next(Line& out) {
-        // Enough characters for the longest piece plus the CR of a CRLF, unless the file ends first.
+        // Enough characters for the longest piece plus the CR of a CRLF, unless the input ends first.
         if (!eof && size - pos <= piece_max + 1) refill();
         std::size_t avail = size - pos;
         if (avail == 0) return false;
@@ -89,6 +137,13 @@ struct LineSource {
     }
 };
 
+bool is_space(char c) {
+    return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; // \t \n \v \f \r
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool contains(std::string_view text, std::string_view marker) {
     return text.find(marker) != text.npos;
 }
@@ -108,14 +163,209 @@ bool scan_int(std::string_view s, std::size_t at, int& out) {
     return true;
 }
 
+// "%lf" from position `at`: skips white space, reads optional sign, digits with an optional point
+// and an optional exponent. Returns the position after the number, or npos when none stands there
+// (then `out` is not written). inf, nan and hexadecimal are not numbers here.
+[[gnu::always_inline]] inline std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
+    static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* const b = s.data();
+    const char* const e = b + s.size();
+    const char* p = b + at;
+    while (p < e && is_space(*p)) ++p;
+    const char* start = p;
+    bool neg = false;
+    if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
+    const char* d = p;
+    std::uint64_t m = 0;
+    for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    long digits = p - d, frac = 0;
+    if (p < e && *p == '.') {
+        const char* f = ++p;
+        for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        frac = p - f;
+    }
+    digits += frac;
+    if (digits == 0) return std::string_view::npos;
+    // Exact: with at most 15 digits and no exponent the value is m / 10^frac, both operands exact
+    // doubles, and one IEEE division rounds it correctly, as strtod does.
+    if (digits <= 15 && !(p < e && (*p == 'e' || *p == 'E'))) {
+        double v = static_cast<double>(m) / pow10[frac];
+        out = neg ? -v : v;
+        return static_cast<std::size_t>(p - b);
+    }
+    // from_chars takes no leading '+'.
+    const char* first = *start == '+' ? start + 1 : start;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(first, e, v);
+    if (ec == std::errc::result_out_of_range) {
+        // Rare: let strtod give the overflow or underflow value the formatted scan gives.
+        std::string copy(first, static_cast<std::size_t>(ptr - first));
+        v = std::strtod(copy.c_str(), nullptr);
+    } else if (ec != std::errc()) {
+        return std::string_view::npos;
+    }
+    out = v;
+    return static_cast<std::size_t>(ptr - b);
+}
+
+// Where a number for column `col` may start: the start of the blank-delimited token that covers the
+// column (a wide or negative value begins before its column), else the column itself.
+std::size_t token_start(std::string_view s, std::size_t col) {
+    if (col >= s.size() || is_space(s[col])) return col;
+    while (col > 0 && !is_space(s[col - 1])) --col;
+    return col;
+}
+
+bool is_number_char(char c) {
+    return is_digit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
+}
+
+// "%lf" for column `col`: the number of its blank-delimited token whose characters cover the column
+// (fields of the listing can touch, "5-1234567.12345"); when the token holds text that is no number
+// ("ERROR=12345678.25"), the run of number characters that covers the column.
+// No number starts before `floor` (the end of a row's quantum-number area, whose last field may touch
+// the first value).
+std::size_t scan_at_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
+    if (col >= s.size()) return std::string_view::npos;
+    if (is_space(s[col])) return scan_double(s, col, out);
+    std::size_t from = std::max(token_start(s, col), std::min(floor, col));
+    double v = 0;
+    for (;;) {
+        std::size_t after = scan_double(s, from, v);
+        if (after == std::string_view::npos) break;
+        if (after > col) {
+            out = v;
+            return after;
+        }
+        from = after;
+    }
+    from = col;
+    while (from > floor && is_number_char(s[from - 1])) --from;
+    return scan_double(s, from, out);
+}
+
 void scan_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
     scan_at_column(s, col, out, floor);
 }
 
-// Returns the position after the second number, npos when either is missing.
-std::size_t scan_column2(std::string_view s, std::size_t col, double& a, double& b, std::size_t floor) {
-    std::size_t after = scan_at_column(s, col, a, floor);
-    return after != std::string_view::npos ? scan_double(s, after, b) : after;
+// Eight bytes of the line buffer from p, the first one lowest.
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+constexpr std::uint64_t bytes(unsigned char b) {
+    return 0x0101010101010101ULL * b;
+}
+
+// High bit set in each byte of w that is not a decimal digit. Exact for every byte: nothing carries
+// from one byte into the next.
+inline std::uint64_t nondigits(std::uint64_t w) {
+    std::uint64_t t = w ^ bytes('0');
+    return (((t & bytes(0x7F)) + bytes(0x76)) | t) & bytes(0x80);
+}
+
+// How a number stood in the row before at one place of a table, relative to where its scan starts (the
+// column, or the end of the number before): its unsigned part (digits, a point, digits) begins `first`
+// characters after the start (at or before the start: the column lies inside the number), holds ni and
+// nf digits and is followed by a blank or the end of the line. The rows of a table are printed with
+// fixed formats, so the next row's number almost always has the same shape; checking that it has is
+// much cheaper than finding it character by character.
+struct Shape {
+    long first = 0;
+    std::size_t n = std::string_view::npos; // ni + 1 + nf; npos: no shape
+    unsigned ni = 0;
+    std::uint64_t blanks = 0;               // the bytes before the number that must be blanks
+    std::uint64_t digits0 = 0, digits1 = 0; // high bits at the digits of the 16 bytes from the number
+    std::uint64_t point = 0;                // the point at its place in the first 8 of them
+    unsigned int_shift = 0, frac_shift = 0; // moving ni or nf digits to the top of a word
+    std::uint64_t scale = 1;                // 10^nf
+    double divisor = 1;                     // 10^nf
+};
+
+// The value of the decimal digits that `shift` moved to the top of w (w - bytes('0') << shift), the
+// first most significant.
+inline std::uint64_t digits_value(std::uint64_t v) {
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((v >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    return v & 0xFFFFFFFFULL;
+}
+
+// The number scan_at_column(s, a, floor) (`column`) or scan_double(s, a) gives, read as having shape
+// `sh`: true with the value and the place after the number when the text has that shape, else false
+// with nothing written. Reads up to 16 bytes past the end of s and 8 before the number, which the
+// LineSource's buffer holds. One branch decides, so that a sign that comes and goes costs nothing.
+[[gnu::always_inline]] inline bool scan_shaped(std::string_view s, std::size_t a, std::size_t floor,
+                                               bool column, const Shape& sh, double& out, std::size_t& end) {
+    const long d = static_cast<long>(a) + sh.first;
+    if (d < 1 || static_cast<std::size_t>(d) > s.size() || sh.n > s.size() - static_cast<std::size_t>(d))
+        return false;
+    const char* const p = s.data() + d;
+    bool ok, neg = false;
+    if (sh.first > 0) {
+        // Blanks from the start up to the number, the last of them possibly its sign (with a blank
+        // still before it); a scan from the start skips the blanks and takes the sign.
+        std::uint64_t x = load8(p - 8) ^ bytes(' ');
+        unsigned last = static_cast<unsigned>(x >> 56);
+        neg = last == ('-' ^ ' ');
+        ok = ((x & sh.blanks) == 0) & ((last == 0) | ((neg | (last == ('+' ^ ' '))) & (sh.first >= 2)));
+    } else {
+        // The column lies inside the number: the token that covers it starts after a blank, where the
+        // number does, and no floor lies past that start.
+        ok = column & (p[-1] == ' ') & (std::min(floor, a) <= static_cast<std::size_t>(d));
+    }
+    std::uint64_t w0 = load8(p), w1 = load8(p + 8);
+    ok &= ((nondigits(w0) & sh.digits0) | (nondigits(w1) & sh.digits1)) == 0;
+    ok &= (w0 & (sh.point * 0xFF)) == sh.point * '.';
+    ok &= (static_cast<std::size_t>(d) + sh.n == s.size()) | (p[sh.n] == ' ');
+    if (!ok) return false;
+    // Below the digits no byte borrows; the bytes after them, which may, are shifted out, and zeros
+    // come in as leading zeros (the two shifts keep a shift of 64 defined).
+    std::uint64_t ip = digits_value(((w0 - bytes('0')) << sh.int_shift) << 8);
+    std::uint64_t fp = digits_value(((load8(p + sh.ni + 1) - bytes('0')) << sh.frac_shift) << 8);
+    double v = static_cast<double>(ip * sh.scale + fp) / sh.divisor;
+    out = neg ? -v : v;
+    end = static_cast<std::size_t>(d) + sh.n;
+    return true;
+}
+
+// The shape of the number that a scan from `a` read up to `end` (npos: none) with value v, or no shape
+// when scan_shaped cannot take it; checked by reading the number again with it.
+Shape learn_shape(std::string_view s, std::size_t a, std::size_t floor, bool column, std::size_t end,
+                  double v) {
+    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    Shape none, sh;
+    if (end == std::string_view::npos || end > s.size()) return none;
+    std::size_t i = end;
+    while (i > 0 && is_digit(s[i - 1])) --i;
+    unsigned nf = static_cast<unsigned>(end - i);
+    if (i == 0 || s[i - 1] != '.') return none;
+    std::size_t point = --i;
+    while (i > 0 && is_digit(s[i - 1])) --i;
+    sh.ni = static_cast<unsigned>(point - i);
+    sh.n = sh.ni + 1 + nf;
+    sh.first = static_cast<long>(i) - static_cast<long>(a);
+    if (sh.ni > 7 || nf > 7 || sh.n == 1 || sh.first > 8) return none;
+    if (sh.first <= 0 && (!column || sh.n <= static_cast<std::size_t>(-sh.first))) return none;
+    if (sh.first > 1) sh.blanks = 0x00FFFFFFFFFFFFFFULL & (0x00FFFFFFFFFFFFFFULL << (8 * (8 - sh.first)));
+    for (unsigned k = 0; k < sh.n; ++k)
+        if (k != sh.ni) (k < 8 ? sh.digits0 : sh.digits1) |= 0x80ULL << (8 * (k % 8));
+    sh.point = 1ULL << (8 * sh.ni);
+    sh.int_shift = 8 * (7 - sh.ni);
+    sh.frac_shift = 8 * (7 - nf);
+    sh.divisor = pow10[nf];
+    for (unsigned k = 0; k < nf; ++k) sh.scale *= 10;
+    double again = 0;
+    std::size_t end_again = 0;
+    if (!scan_shaped(s, a, floor, column, sh, again, end_again) || end_again != end ||
+        std::bit_cast<std::uint64_t>(again) != std::bit_cast<std::uint64_t>(v))
+        return none;
+    return sh;
 }
 
 // The column of the first ':' when the text before it is blanks and then one line number, else -1.
@@ -128,57 +378,112 @@ long row_colon(std::string_view s) {
     return static_cast<long>(i);
 }
 
-// The table being read. Its arrays are the stored table's own: each run starts with room for as many
-// rows as the table before held, so tables of one size are built without a copy; a table of another
-// size is brought to its exact size once, at its end.
+// Brings v's capacity down to its size when the room left over is more than a small part of it, so
+// that a table keeps about the memory its rows need without a copy for a few rows too many.
+template <class T> void trim(std::vector<T>& v) {
+    if (v.capacity() - v.size() > v.size() / 32) v.shrink_to_fit();
+}
+
+// The table being read. Its arrays are the stored table's own, reserved at the start for the rows the
+// table will most likely hold: as many as the table before, or for the first table the header's count
+// bounded by what the rest of the input can hold. A table that outgrows its room doubles it (again
+// within those bounds); one that ends short of it gives the room back at its end.
 struct TableBuilder {
+    LineSource* src = nullptr;
     std::size_t nqn2 = 0;   // quantum-number runs, 2*dqn
+    std::size_t limit = 0;  // the header's line count: no table has more rows
     std::size_t stride = 0; // rows of room in each run of t.QN
-    std::size_t expect = 0; // rows of the table before
-    FitTable t;
+    std::size_t expect = 0; // rows of the last table that had any, 0 before it
     // Long rows of the table before: the room the next table's blends start with.
     std::size_t expect_blends = 0;
+    FitTable t;
+
+    // Rows that the part of the input not yet read can still hold, or `unknown`.
+    std::size_t room() const {
+        std::size_t left = src->remaining();
+        return left == unknown ? unknown : left / min_row_bytes + 1;
+    }
+
+    // Page faults take a good part of the time of filling a large table: large pages cut their number,
+    // and when the room will be filled (`filled`: a table of the size of the one before) the pages are
+    // provided in one call. Only advice: nothing depends on it being taken.
+    template <class T> static void prepare(std::vector<T>& v, bool filled) {
+        constexpr std::uintptr_t page = 4096, huge = std::uintptr_t(1) << 21;
+        std::uintptr_t b = reinterpret_cast<std::uintptr_t>(v.data()), e = b + v.capacity() * sizeof(T);
+        std::uintptr_t hb = (b + huge - 1) & ~(huge - 1), he = e & ~(huge - 1);
+        std::uintptr_t pb = (b + page - 1) & ~(page - 1), pe = e & ~(page - 1);
+#ifdef MADV_HUGEPAGE
+        if (he > hb) madvise(reinterpret_cast<void*>(hb), he - hb, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+        if (filled && pe > pb + 16 * page) madvise(reinterpret_cast<void*>(pb), pe - pb, MADV_POPULATE_WRITE);
+#endif
+        (void)filled, (void)hb, (void)he, (void)pb, (void)pe;
+    }
+
+    void reserve_rows(std::size_t rows, bool filled) {
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) {
+            v->reserve(rows);
+            prepare(*v, filled);
+        }
+        t.longrow.reserve(rows);
+        t.excluded.reserve(rows);
+        t.est_err.reserve(rows);
+    }
 
     void start() {
         t = FitTable{};
-        stride = expect;
+        std::size_t r = room();
+        std::size_t guess = expect > 0 ? expect : r == unknown ? 0 : limit;
+        stride = std::min({guess, limit, r});
+        bool filled = expect > 0 && stride == expect;
+        t.QN.reserve(nqn2 * stride);
+        prepare(t.QN, filled);
         t.QN.resize(nqn2 * stride);
-        t.mfs.reserve(stride);
-        t.cfs.reserve(stride);
-        t.res.reserve(stride);
-        t.unc.reserve(stride);
-        t.longrow.reserve(stride);
-        t.excluded.reserve(stride);
-        t.est_err.reserve(stride);
-        t.blends.reserve(expect_blends);
+        reserve_rows(stride, filled);
+        t.blends.reserve(std::min(expect_blends, stride));
     }
 
     void relayout(std::size_t new_stride) {
         std::size_t rows = t.mfs.size();
-        std::vector<int> q(nqn2 * new_stride);
+        std::vector<int> q;
+        q.reserve(nqn2 * new_stride);
+        prepare(q, false);
+        q.resize(nqn2 * new_stride);
         for (std::size_t k = 0; k < nqn2; ++k)
             std::copy_n(t.QN.begin() + static_cast<std::ptrdiff_t>(k * stride), rows,
                         q.begin() + static_cast<std::ptrdiff_t>(k * new_stride));
         t.QN = std::move(q);
         stride = new_stride;
+        reserve_rows(new_stride, false);
     }
 
     // Room for the quantum numbers of the next row; returns the index of that row.
     std::size_t next_row() {
         std::size_t i = t.mfs.size();
-        if (i == stride) relayout(std::max<std::size_t>(64, 2 * stride));
+        if (i == stride) {
+            std::size_t r = room();
+            std::size_t bound = std::min(limit, r == unknown ? unknown : i + r);
+            relayout(std::max(i + 1, std::min(std::max<std::size_t>(64, 2 * stride), bound)));
+        }
         return i;
     }
 
     FitTable finish() {
         std::size_t rows = t.mfs.size();
-        if (stride != rows) relayout(rows);
-        if (t.QN.capacity() != t.QN.size()) t.QN.shrink_to_fit();
-        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) v->shrink_to_fit();
-        t.longrow.shrink_to_fit();
-        t.excluded.shrink_to_fit();
-        t.est_err.shrink_to_fit();
-        t.blends.shrink_to_fit();
+        if (stride != rows) {
+            // The runs move to their final places front to back, each onto room already read.
+            for (std::size_t k = 1; k < nqn2; ++k)
+                std::copy_n(t.QN.begin() + static_cast<std::ptrdiff_t>(k * stride), rows,
+                            t.QN.begin() + static_cast<std::ptrdiff_t>(k * rows));
+            t.QN.resize(nqn2 * rows);
+        }
+        trim(t.QN);
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) trim(*v);
+        trim(t.longrow);
+        trim(t.excluded);
+        trim(t.est_err);
+        trim(t.blends);
         t.rows = static_cast<int>(rows);
         t.nlong = static_cast<int>(std::count(t.longrow.begin(), t.longrow.end(), 1));
         t.nshort = t.rows - t.nlong;
@@ -212,7 +517,69 @@ int scan_qn(std::string_view s, std::size_t at) {
     return neg ? -v : v;
 }
 
-void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder& tb) {
+// The places of a row where numbers are read, each with the shape its number had in the row before.
+enum Site { MFS, CFS, RES, AVG_CFS, AVG_RES, UNC, SITES };
+
+struct RowShapes {
+    Shape at[SITES];
+
+    // The general scans, out of line: they run only when a row's number changed its shape.
+    [[gnu::noinline]] std::size_t column_anew(Site k, std::string_view s, std::size_t col, std::size_t floor,
+                                              double& out) {
+        std::size_t end = scan_at_column(s, col, out, floor);
+        at[k] = learn_shape(s, col, floor, true, end, out);
+        return end;
+    }
+    [[gnu::noinline]] std::size_t next_anew(Site k, std::string_view s, std::size_t after, double& out) {
+        std::size_t end = scan_double(s, after, out);
+        at[k] = learn_shape(s, after, 0, false, end, out);
+        return end;
+    }
+
+    // scan_at_column at `col` for site k.
+    [[gnu::always_inline]] std::size_t column(Site k, std::string_view s, std::size_t col, std::size_t floor,
+                                              double& out) {
+        std::size_t end = 0;
+        if (scan_shaped(s, col, floor, true, at[k], out, end)) {
+#ifdef FITLENS_SCAN_CHECKS
+            double general = 0;
+            std::size_t general_end = scan_at_column(s, col, general, floor);
+            check_same(end, out, general_end, general);
+#endif
+            return end;
+        }
+        return column_anew(k, s, col, floor, out);
+    }
+
+    // scan_double from `after` (the end of the number before, or npos: nothing is read) for site k.
+    [[gnu::always_inline]] std::size_t next(Site k, std::string_view s, std::size_t after, double& out) {
+        if (after == std::string_view::npos) return after;
+        std::size_t end = 0;
+        if (scan_shaped(s, after, 0, false, at[k], out, end)) {
+#ifdef FITLENS_SCAN_CHECKS
+            double general = 0;
+            std::size_t general_end = scan_double(s, after, general);
+            check_same(end, out, general_end, general);
+#endif
+            return end;
+        }
+        return next_anew(k, s, after, out);
+    }
+
+#ifdef FITLENS_SCAN_CHECKS
+    // In checking builds (tests under the sanitizers, the fuzzer) every number read by its shape is read
+    // the general way too, and the two must agree to the bit.
+    static void check_same(std::size_t end, double value, std::size_t general_end, double general) {
+        if (end != general_end ||
+            std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(general)) {
+            std::fprintf(stderr, "scan: a number read by its shape differs from the general scan\n");
+            std::abort();
+        }
+    }
+#endif
+};
+
+void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder& tb, RowShapes& shapes) {
     std::string_view s = ln.text;
     std::size_t c = static_cast<std::size_t>(colon);
     std::size_t i = tb.next_row();
@@ -223,10 +590,12 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     auto col = [shift](long base) { return static_cast<std::size_t>(base + shift); };
     std::size_t floor = col(43);
     double mfs = 0, cfs = 0, res = 0, unc = 0;
-    scan_column(s, col(45), mfs, floor);
+    shapes.column(MFS, s, col(45), floor, mfs);
     bool is_long = ln.len >= col(105);
-    std::size_t cfs_end = scan_column2(s, is_long ? col(105) : col(59), cfs, res, floor);
-    std::size_t unc_end = scan_at_column(s, col(83), unc, floor);
+    std::size_t cfs_end = is_long
+                              ? shapes.next(AVG_RES, s, shapes.column(AVG_CFS, s, col(105), floor, cfs), res)
+                              : shapes.next(RES, s, shapes.column(CFS, s, col(59), floor, cfs), res);
+    std::size_t unc_end = shapes.column(UNC, s, col(83), floor, unc);
     tb.t.mfs.push_back(mfs);
     tb.t.cfs.push_back(cfs);
     tb.t.res.push_back(res);
@@ -249,13 +618,14 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
                       std::to_string(SCAN_MAX_DQN));
     Line ln;
     bool old_layout = false;
-    for (;;) {
+    const std::string old_hint = "its header says \"LINES REQUESTED =\", the 1998 layout, which is not read";
+    for (int n = 0;; ++n) {
+        if (n == header_search_lines)
+            return refuse("no header (\"LINES REQUESTED=\") in its first " + std::to_string(n) +
+                          " lines: " + (old_layout ? old_hint : "not a fit listing"));
         if (!src.next(ln)) {
             if (src.error) return refuse(read_error(src.error));
-            if (old_layout)
-                return refuse("no \"LINES REQUESTED=\" line: its header says \"LINES REQUESTED =\", the 1998 "
-                              "layout, which is not read");
-            return refuse("no \"LINES REQUESTED=\" line: not a fit listing");
+            return refuse("no \"LINES REQUESTED=\" line: " + (old_layout ? old_hint : "not a fit listing"));
         }
         if (contains(ln.text, header_marker)) break;
         old_layout = old_layout || contains(ln.text, old_header_marker);
@@ -283,7 +653,10 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
     }
 
     TableBuilder tb;
+    RowShapes shapes;
+    tb.src = &src;
     tb.nqn2 = 2 * static_cast<std::size_t>(dqn);
+    tb.limit = static_cast<std::size_t>(st.nlines);
     FitInfoReader info(st);
     bool pending = false; // ln ended a table and is still to be examined
     for (;;) {
@@ -302,7 +675,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
                     pending = true;
                     break;
                 }
-                store_row(ln, colon, dqn, excluded, tb);
+                store_row(ln, colon, dqn, excluded, tb, shapes);
             }
             std::size_t b = static_cast<std::size_t>(st.nblocks);
             if (st.tables.size() <= b) st.tables.resize(b + 1);
@@ -333,14 +706,68 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
     return ScanResult{true, {}};
 }
 
+// Running out of memory is a refusal like any other: what was built so far is freed on the way out,
+// and the store is untouched.
+template <class Input> ScanResult scan_guarded(Input input, int dqn, FitStore& store) {
+    try {
+        LineSource src(input);
+        return scan(src, dqn, store);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return refuse(out_of_memory);
+}
+
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "of an unknown kind";
+}
+
+std::string not_regular(mode_t mode) {
+    return std::string("it is ") + kind_of(mode) + ", not a regular file";
+}
+
 } // namespace
 
 ScanResult scan_stream(std::FILE* file, int dqn, FitStore& store) {
-    LineSource src(file);
-    return scan(src, dqn, store);
+    return scan_guarded(file, dqn, store);
 }
 
 ScanResult scan_text(std::string_view text, int dqn, FitStore& store) {
-    LineSource src(text);
-    return scan(src, dqn, store);
+    return scan_guarded(text, dqn, store);
+}
+
+std::FILE* open_listing(const char* path, std::string& reason) {
+    struct stat st {};
+    if (stat(path, &st) != 0) {
+        reason = std::string("cannot open it: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = not_regular(st.st_mode);
+        return nullptr;
+    }
+    // The path may have been replaced since: the open must not wait for a writer of a FIFO.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::string("cannot open it: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = S_ISREG(st.st_mode) ? std::string("cannot open it: ") + std::strerror(errno)
+                                     : not_regular(st.st_mode);
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        reason = std::string("cannot open it: ") + std::strerror(errno);
+        close(fd);
+    }
+    return f;
 }

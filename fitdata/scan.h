@@ -23,9 +23,16 @@ constexpr int SCAN_MAX_DQN = 100;
 // state: one table per iteration block with exactly the rows it held (each with its exclusion flag and
 // estimated error, and a long row with its blend figures: see store_row_extra), rms and sigma per RMS pair,
 // nblocks, the header's counts and the last table's layout counts. A listing that cannot be read
-// soundly (no "LINES REQUESTED=" line, fewer than three "=" in it, a negative line count, dqn outside
-// 0..SCAN_MAX_DQN, a read error) is refused and `store` is left exactly as it came.
+// soundly (no "LINES REQUESTED=" line, or none in its first 5000 lines, fewer than three "=" in it, a
+// negative line count, dqn outside 0..SCAN_MAX_DQN, a read error, not enough memory for what it holds)
+// is refused and `store` is left exactly as it came.
 ScanResult scan_stream(std::FILE* file, int dqn, FitStore& store);
 
 // The same scan over the text of a listing held in memory.
 ScanResult scan_text(std::string_view text, int dqn, FitStore& store);
+
+// Opens the listing at `path` for scan_stream (binary mode; close it with fclose). What is not a regular
+// file (a directory, a device, a FIFO, a socket) is refused before it is opened, and the open never
+// waits on a FIFO put in its place. Returns null with `reason` in plain words when the file cannot be
+// opened or is not a regular file.
+std::FILE* open_listing(const char* path, std::string& reason);

@@ -3,8 +3,10 @@
 // or the fit's parameters, per-iteration figures or correlations.
 #include <cerrno>
 #include <charconv>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,20 @@ int usage() {
     return 2;
 }
 
+// The errno of the first write to stdout that failed, 0 while every write went through.
+int write_error = 0;
+
+// printf to stdout, remembering why the first failing write failed.
+[[gnu::format(printf, 1, 2)]] void put(const char* format, ...) {
+    if (write_error != 0) return;
+    va_list args;
+    va_start(args, format);
+    errno = 0;
+    const int n = std::vprintf(format, args);
+    va_end(args);
+    if (n < 0) write_error = errno != 0 ? errno : EIO;
+}
+
 enum class Output { rows, summary, params, iterations, correlations };
 
 void print_csv(const FitStore& st) {
@@ -27,33 +43,32 @@ void print_csv(const FitStore& st) {
     for (const char* side : {"up", "lo"})
         for (int p = 1; p <= st.dqn; ++p) head += "," + std::string(side) + std::to_string(p);
     head += ",exp_freq,calc_freq,diff,exp_err,layout,excluded,est_err,own_calc,own_diff,wt\n";
-    std::fputs(head.c_str(), stdout);
+    put("%s", head.c_str());
     for (int b = 0; b < st.nblocks; ++b) {
         const FitTable& t = st.tables[static_cast<std::size_t>(b)];
         auto blend = t.blends.begin(); // the blends are in row order: one walk, no search per row
-        for (int i = 0; i < t.rows; ++i) {
-            std::printf("%d,%d", b + 1, i + 1);
-            for (int k = 0; k < 2 * st.dqn; ++k) std::printf(",%d", t.qn_run(k)[i]);
+        for (int i = 0; i < t.rows && write_error == 0; ++i) {
+            put("%d,%d", b + 1, i + 1);
+            for (int k = 0; k < 2 * st.dqn; ++k) put(",%d", t.qn_run(k)[i]);
             std::size_t r = static_cast<std::size_t>(i);
-            std::printf(",%.17g,%.17g,%.17g,%.17g,%s", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
-                        t.longrow[r] ? "long" : "short");
+            put(",%.17g,%.17g,%.17g,%.17g,%s", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
+                t.longrow[r] ? "long" : "short");
             const bool own = blend != t.blends.end() && blend->row == i;
             const BlendRow self{i, t.cfs[r], t.res[r], 1.0};
             const BlendRow& x = own ? *blend++ : self;
-            std::printf(",%d,%.17g,%.17g,%.17g,%.17g\n", t.excluded[r], t.est_err[r], x.own_calc, x.own_diff,
-                        x.wt);
+            put(",%d,%.17g,%.17g,%.17g,%.17g\n", t.excluded[r], t.est_err[r], x.own_calc, x.own_diff, x.wt);
         }
     }
 }
 
 void print_summary(const FitStore& st) {
-    std::puts("iteration,rows,rms,sigma");
+    put("iteration,rows,rms,sigma\n");
     for (int b = 0; b < st.nblocks; ++b) {
         std::size_t i = static_cast<std::size_t>(b);
-        std::printf("%d,%d,%.17g,%.17g\n", b + 1, st.tables[i].rows, st.rms[i], st.sigma[i]);
+        put("%d,%d,%.17g,%.17g\n", b + 1, st.tables[i].rows, st.rms[i], st.sigma[i]);
     }
-    std::printf("# lines=%d params=%d blocks=%d long=%d short=%d\n", st.nlines, st.nparams, st.nblocks,
-                st.nlong, st.nshort);
+    put("# lines=%d params=%d blocks=%d long=%d short=%d\n", st.nlines, st.nparams, st.nblocks, st.nlong,
+        st.nshort);
 }
 
 // A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line break.
@@ -70,13 +85,13 @@ const IterationInfo* info_of(const FitStore& st, int b) {
 }
 
 void print_params(const FitStore& st) {
-    std::puts("iteration,index,code,label,value,error,change");
+    put("iteration,index,code,label,value,error,change\n");
     for (int b = 0; b < st.nblocks; ++b) {
         const IterationInfo* it = info_of(st, b);
         if (!it) continue;
         for (const FitParam& p : it->params)
-            std::printf("%d,%d,%lld,%s,%.17g,%.17g,%.17g\n", b + 1, p.index, p.code,
-                        csv_field(p.label).c_str(), p.value, p.error, p.change);
+            put("%d,%d,%lld,%s,%.17g,%.17g,%.17g\n", b + 1, p.index, p.code, csv_field(p.label).c_str(),
+                p.value, p.error, p.change);
     }
 }
 
@@ -89,8 +104,8 @@ std::string opt_field(const std::optional<double>& v) {
 }
 
 void print_iterations(const FitStore& st) {
-    std::puts("iteration,rows,rejected,diverging,marquardt,trust,mw_avg,ir_avg,mw_rms,ir_rms,old_rms_error,"
-              "new_rms_error");
+    put("iteration,rows,rejected,diverging,marquardt,trust,mw_avg,ir_avg,mw_rms,ir_rms,old_rms_error,"
+        "new_rms_error\n");
     static const IterationInfo none;
     for (int b = 0; b < st.nblocks; ++b) {
         const IterationInfo* p = info_of(st, b);
@@ -101,19 +116,20 @@ void print_iterations(const FitStore& st) {
         for (const std::optional<double>* v : {&it.marquardt, &it.trust, &it.mw_avg, &it.ir_avg, &it.mw_rms,
                                                &it.ir_rms, &it.old_rms_error, &it.new_rms_error})
             figs += opt_field(*v);
-        std::printf("%d,%d,%d,%d%s\n", b + 1, rows, it.rejected, it.diverging, figs.c_str());
+        put("%d,%d,%d,%d%s\n", b + 1, rows, it.rejected, it.diverging, figs.c_str());
     }
 }
 
 void print_correlations(const FitStore& st) {
-    std::puts("i,j,r");
-    for (const FitCorrelation& c : st.correlations) std::printf("%d,%d,%.17g\n", c.i, c.j, c.r);
+    put("i,j,r\n");
+    for (const FitCorrelation& c : st.correlations) put("%d,%d,%.17g\n", c.i, c.j, c.r);
 }
 
 } // namespace
 
-// Exit status: 0 when the listing was read and printed, 1 when it was refused or cannot be opened
-// (one line on stderr, nothing on stdout), 2 on bad usage.
+// Exit status: 0 when the listing was read and printed; 1 when it was refused or cannot be opened (one
+// line on stderr, nothing on stdout) or when a write to stdout failed ("fitlens-table: write error: ..."
+// on stderr); 2 on bad usage.
 int main(int argc, char** argv) {
     int nqn = -1;
     bool have_nqn = false;
@@ -146,34 +162,47 @@ int main(int argc, char** argv) {
     }
     if (!have_nqn || !path) return usage();
 
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        std::fprintf(stderr, "fitlens-table: %s: cannot open: %s\n", path, std::strerror(errno));
+    try {
+        std::string why;
+        std::FILE* f = open_listing(path, why);
+        if (!f) {
+            std::fprintf(stderr, "fitlens-table: %s: %s\n", path, why.c_str());
+            return 1;
+        }
+        FitStore st;
+        ScanResult r = scan_stream(f, nqn, st);
+        std::fclose(f);
+        if (!r.ok) {
+            std::fprintf(stderr, "fitlens-table: %s: %s\n", path, r.reason.c_str());
+            return 1;
+        }
+        switch (out) {
+        case Output::rows:
+            print_csv(st);
+            break;
+        case Output::summary:
+            print_summary(st);
+            break;
+        case Output::params:
+            print_params(st);
+            break;
+        case Output::iterations:
+            print_iterations(st);
+            break;
+        case Output::correlations:
+            print_correlations(st);
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "fitlens-table: %s: not enough memory to read it\n", path);
         return 1;
     }
-    FitStore st;
-    ScanResult r = scan_stream(f, nqn, st);
-    std::fclose(f);
-    if (!r.ok) {
-        std::fprintf(stderr, "fitlens-table: %s: %s\n", path, r.reason.c_str());
+    errno = 0;
+    if (std::fflush(stdout) != 0 && write_error == 0) write_error = errno != 0 ? errno : EIO;
+    if (write_error == 0 && std::ferror(stdout)) write_error = EIO;
+    if (write_error != 0) {
+        std::fprintf(stderr, "fitlens-table: write error: %s\n", std::strerror(write_error));
         return 1;
     }
-    switch (out) {
-    case Output::rows:
-        print_csv(st);
-        break;
-    case Output::summary:
-        print_summary(st);
-        break;
-    case Output::params:
-        print_params(st);
-        break;
-    case Output::iterations:
-        print_iterations(st);
-        break;
-    case Output::correlations:
-        print_correlations(st);
-        break;
-    }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }

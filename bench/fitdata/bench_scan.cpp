@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Benchmarks the listing scan against a plain fgets + strstr loop over the same generated listing,
+// Benchmarks the listing scan against a plain fgets + strstr loop over the same generated listings,
 // and reports the peak memory of fitlens-table --summary against the bytes the store needs.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gen.h"
 #include "scan.h"
@@ -22,8 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path big_listing, sparse_listing;
-double fgets_seconds = 0, scan_seconds = 0; // best time of one pass, side by side
+// One generated listing, and the best times of one pass over it measured side by side.
+struct Listing {
+    const char* name = "";
+    GenOptions options;
+    int nqn = 3;
+    bool timed = false; // the scan's speed is measured on it
+    fs::path path;
+    double fgets_seconds = 0, scan_seconds = 0;
+};
+
+std::vector<Listing> listings;
 
 std::size_t size_of(const fs::path& p) {
     return static_cast<std::size_t>(fs::file_size(p));
@@ -36,69 +46,64 @@ bool write_listing(const fs::path& p, const GenOptions& o) {
     return std::fclose(f) == 0 && ok;
 }
 
-// The yardstick: a plain line loop that looks for one marker in every line.
-long fgets_strstr_pass() {
-    std::FILE* f = std::fopen(big_listing.c_str(), "r");
+// The yardstick: a plain line loop that looks for the table marker in every line.
+long fgets_strstr_pass(const Listing& l) {
+    std::FILE* f = std::fopen(l.path.c_str(), "r");
     char line[260];
     long hits = 0;
     while (std::fgets(line, sizeof line, f))
-        if (std::strstr(line, "MICROWAVE RMS =")) ++hits;
+        if (std::strstr(line, "EXP.FREQ.  -  CALC.FREQ.")) ++hits;
     std::fclose(f);
     return hits;
 }
 
-// One full read of the listing into a store, parameters and correlations included; false when it was
-// not read as generated.
-bool scan_pass() {
-    std::FILE* f = std::fopen(big_listing.c_str(), "rb");
+// One full read of the listing into a store; false when it was not read as generated.
+bool scan_pass(const Listing& l) {
+    std::FILE* f = std::fopen(l.path.c_str(), "rb");
     FitStore st;
-    ScanResult r = scan_stream(f, 3, st);
+    ScanResult r = scan_stream(f, l.nqn, st);
     std::fclose(f);
     benchmark::DoNotOptimize(st.tables.data());
-    return r.ok && st.nblocks == 10 && st.iterations.size() == 10 && st.iterations[9].params.size() == 8 &&
-           st.correlations.size() == 56;
+    return r.ok && st.nblocks == l.options.iterations;
 }
 
-void BM_FgetsStrstr(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(fgets_strstr_pass());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
+void BM_FgetsStrstr(benchmark::State& state, Listing* l) {
+    for (auto _ : state) benchmark::DoNotOptimize(fgets_strstr_pass(*l));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(l->path)));
 }
 
-void BM_Scan(benchmark::State& state) {
+void BM_Scan(benchmark::State& state, Listing* l) {
     for (auto _ : state)
-        if (!scan_pass()) state.SkipWithError("the generated listing was not read");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(big_listing)));
+        if (!scan_pass(*l)) state.SkipWithError("the generated listing was not read");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size_of(l->path)));
 }
 
 // Both passes in turn in every iteration, so that a busy machine slows both alike; the ratio of the
 // best times is the figure that counts.
-void BM_SideBySide(benchmark::State& state) {
+void BM_SideBySide(benchmark::State& state, Listing* l) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(fgets_strstr_pass());
+        benchmark::DoNotOptimize(fgets_strstr_pass(*l));
         auto t1 = std::chrono::steady_clock::now();
-        if (!scan_pass()) state.SkipWithError("the generated listing was not read");
+        if (!scan_pass(*l)) state.SkipWithError("the generated listing was not read");
         auto t2 = std::chrono::steady_clock::now();
         double a = std::chrono::duration<double>(t1 - t0).count(),
                b = std::chrono::duration<double>(t2 - t1).count();
-        fgets_seconds = fgets_seconds == 0 ? a : std::min(fgets_seconds, a);
-        scan_seconds = scan_seconds == 0 ? b : std::min(scan_seconds, b);
+        l->fgets_seconds = l->fgets_seconds == 0 ? a : std::min(l->fgets_seconds, a);
+        l->scan_seconds = l->scan_seconds == 0 ? b : std::min(l->scan_seconds, b);
     }
-    state.counters["scan_over_fgets"] = scan_seconds / fgets_seconds;
+    state.counters["scan_over_fgets"] = l->scan_seconds / l->fgets_seconds;
 }
 
-BENCHMARK(BM_FgetsStrstr)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SideBySide)->Unit(benchmark::kMillisecond)->MinTime(4.0);
-
-// Peak resident memory in bytes of fitlens-table --summary on `p`, or 0 when it could not run.
-long peak_of_table(const fs::path& p) {
+// Peak resident memory in bytes of fitlens-table --summary on `l`, or 0 when it could not run.
+long peak_of_table(const Listing& l) {
     std::fflush(stdout);
+    std::string nqn = std::to_string(l.nqn);
     pid_t pid = fork();
     if (pid == 0) {
         std::FILE* null = std::freopen("/dev/null", "w", stdout);
         (void)null;
-        execl(FITLENS_TABLE, FITLENS_TABLE, "--nqn", "3", "--summary", p.c_str(),
+        execl(FITLENS_TABLE, FITLENS_TABLE, "--nqn", nqn.c_str(), "--summary", l.path.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -109,56 +114,89 @@ long peak_of_table(const fs::path& p) {
     return ru.ru_maxrss * 1024L;
 }
 
-std::size_t store_bytes_of(const fs::path& p) {
-    std::FILE* f = std::fopen(p.c_str(), "rb");
+std::size_t store_bytes_of(const Listing& l) {
+    std::FILE* f = std::fopen(l.path.c_str(), "rb");
     FitStore st;
-    ScanResult r = scan_stream(f, 3, st);
+    ScanResult r = scan_stream(f, l.nqn, st);
     std::fclose(f);
     return r.ok ? store_bytes(st) : 0;
 }
 
-void report_memory(const fs::path& p, const char* what, double limit_bytes, const char* limit_text) {
-    long peak = peak_of_table(p);
-    std::size_t store = store_bytes_of(p);
-    std::printf(
-        "%s: peak RSS of fitlens-table --summary %.1f MB, store %.1f MB, ratio %.3f (target %s): %s\n", what,
-        peak / 1e6, store / 1e6, store ? static_cast<double>(peak) / static_cast<double>(store) : 0.0,
-        limit_text, peak > 0 && peak <= limit_bytes ? "met" : "NOT MET");
+void report_memory(const Listing& l) {
+    long peak = peak_of_table(l);
+    std::size_t store = store_bytes_of(l);
+    double limit = 1.2 * static_cast<double>(store) + 15e6;
+    std::printf("%s: peak RSS of fitlens-table --summary %.1f MB, store %.1f MB, ratio %.3f; target <= 1.2 x "
+                "store + 15 MB = %.1f MB: %s\n",
+                l.name, peak / 1e6, store / 1e6,
+                store ? static_cast<double>(peak) / static_cast<double>(store) : 0.0, limit / 1e6,
+                peak > 0 && peak <= limit ? "met" : "NOT MET");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    fs::path dir = fs::temp_directory_path();
-    std::string tag = std::to_string(getpid());
-    big_listing = dir / ("fitlens-bench-big-" + tag + ".fit");
-    sparse_listing = dir / ("fitlens-bench-sparse-" + tag + ".fit");
     GenOptions big;
     big.rows = 100000;
     big.iterations = 10;
+    GenOptions one;
+    one.rows = 1000000;
     GenOptions sparse;
     sparse.rows = 1000;
     sparse.lines = 99999;
     sparse.niter = 100;
-    if (!write_listing(big_listing, big) || !write_listing(sparse_listing, sparse)) {
-        std::fprintf(stderr, "bench_scan: cannot write listings in %s\n", dir.c_str());
-        return 1;
+    GenOptions minimal;
+    minimal.rows = 5000000;
+    minimal.minimal = true;
+    minimal.exclude_every = 0;
+    auto add = [](const char* name, const GenOptions& o, int nqn, bool timed) {
+        Listing l;
+        l.name = name;
+        l.options = o;
+        l.nqn = nqn;
+        l.timed = timed;
+        listings.push_back(l);
+    };
+    add("100000 rows x 10", big, 3, true);
+    add("1000000 rows x 1", one, 3, true);
+    add("99999 lines x 100 iterations asked, 1000 rows held", sparse, 3, false);
+    add("5000000 rows \"1:\" read with 20 quantum numbers per state", minimal, 20, false);
+
+    fs::path dir = fs::temp_directory_path();
+    std::string tag = std::to_string(getpid());
+    for (std::size_t i = 0; i < listings.size(); ++i) {
+        Listing& l = listings[i];
+        l.path = dir / ("fitlens-bench-" + std::to_string(i) + "-" + tag + ".fit");
+        if (!write_listing(l.path, l.options)) {
+            std::fprintf(stderr, "bench_scan: cannot write listings in %s\n", dir.c_str());
+            return 1;
+        }
+        std::printf("listing %zu: %s, %.1f MB\n", i, l.name, size_of(l.path) / 1e6);
+        if (!l.timed) continue;
+        std::string n = std::to_string(i);
+        benchmark::RegisterBenchmark(("BM_FgetsStrstr/listing" + n).c_str(), BM_FgetsStrstr, &l)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+        benchmark::RegisterBenchmark(("BM_Scan/listing" + n).c_str(), BM_Scan, &l)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+        benchmark::RegisterBenchmark(("BM_SideBySide/listing" + n).c_str(), BM_SideBySide, &l)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(4.0);
     }
-    std::printf("listing: %d rows x %d iterations, %.1f MB\n", big.rows, big.iterations,
-                size_of(big_listing) / 1e6);
     benchmark::RunSpecifiedBenchmarks();
-    double mb = size_of(big_listing) / 1e6;
-    if (fgets_seconds > 0 && scan_seconds > 0)
-        std::printf(
-            "scan %.0f MB/s, fgets+strstr %.0f MB/s: scan takes %.2fx the loop's time (target <= 3): %s\n",
-            mb / scan_seconds, mb / fgets_seconds, scan_seconds / fgets_seconds,
-            scan_seconds <= 3 * fgets_seconds ? "met" : "NOT MET");
-    std::size_t store = store_bytes_of(big_listing);
-    report_memory(big_listing, "100000 rows x 10", 1.2 * static_cast<double>(store), "<= 1.2x store");
-    report_memory(sparse_listing, "99999 lines x 100 iterations asked, 1000 rows held", 20e6, "< 20 MB");
-    fs::remove(big_listing);
-    fs::remove(sparse_listing);
+    for (const Listing& l : listings) {
+        if (l.fgets_seconds <= 0 || l.scan_seconds <= 0) continue;
+        double mb = size_of(l.path) / 1e6;
+        std::printf("%s: scan %.1f ms (%.0f MB/s), fgets+strstr %.1f ms (%.0f MB/s): scan takes %.2fx the "
+                    "loop's time (target <= 2): %s\n",
+                    l.name, l.scan_seconds * 1e3, mb / l.scan_seconds, l.fgets_seconds * 1e3,
+                    mb / l.fgets_seconds, l.scan_seconds / l.fgets_seconds,
+                    l.scan_seconds <= 2 * l.fgets_seconds ? "met" : "NOT MET");
+    }
+    for (const Listing& l : listings) report_memory(l);
+    for (const Listing& l : listings) fs::remove(l.path);
     benchmark::Shutdown();
     return 0;
 }

@@ -27,6 +27,10 @@ bool gen_listing(std::FILE* out, const GenOptions& o) {
     for (int it = 1; it <= o.iterations; ++it) {
         std::fprintf(out, "%s%s", table_marker, eol);
         for (int i = 1; i <= o.rows; ++i) {
+            if (o.minimal) {
+                std::fprintf(out, "1:%s", eol);
+                continue;
+            }
             if (o.exclude_every > 0 && i % o.exclude_every == 0)
                 std::fprintf(out, " ***** NEXT LINE NOT USED IN FIT%s", eol);
             seed = seed * 1103515245u + 12345u;

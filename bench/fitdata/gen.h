@@ -14,6 +14,7 @@ struct GenOptions {
     int long_every = 5;     // every n-th row is a blend in the long layout (0: none)
     int exclude_every = 50; // every n-th row follows an exclusion marker (0: none)
     bool crlf = false;
+    bool minimal = false; // every row is "1:" alone, the shortest a row can be
 };
 
 // Writes the listing to `out`; returns false when a write failed.

@@ -13,7 +13,7 @@ namespace {
 int usage() {
     std::fputs(
         "usage: gen_listing [--rows N] [--iterations N] [--lines N] [--niter N] [--dqn N] [--long-every N]\n"
-        "                   [--exclude-every N] [--crlf] OUT\n",
+        "                   [--exclude-every N] [--crlf] [--minimal] OUT\n",
         stderr);
     return 2;
 }
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
             *target = std::atoi(argv[a]);
         } else if (arg == "--crlf") {
             o.crlf = true;
+        } else if (arg == "--minimal") {
+            o.minimal = true;
         } else if (!path && arg[0] != '-') {
             path = argv[a];
         } else {

@@ -9,11 +9,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "child.h"
 #include "headless_panel.h"
+#include "listing.h"
 #include "load_file.h"
 #include "panel.h"
 #include "seam.h"
@@ -126,32 +130,86 @@ struct Refusal {
     const char* phrase; // empty: no message at all
 };
 
-class LoadRefused : public LoadFile, public testing::WithParamInterface<Refusal> {};
+class LoadRefused : public LoadFile, public testing::WithParamInterface<Refusal> {
+  protected:
+    // Loads small.fit, then `file` with PANEL_NQN set to `nqn`, and checks that the second load
+    // changed nothing and said so with `phrase` (empty: said nothing).
+    void expect_refused(int result, const std::string& file, const std::string& phrase, int nqn = 5) {
+        press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+        ASSERT_EQ(nblocks, 2);
+        std::vector<double> mfs = tables.at(1).mfs;
+        SetCtrlVal(panelhandle, PANEL_NQN, nqn);
+        press_load(result, file);
+        EXPECT_EQ(nblocks, 2);
+        EXPECT_EQ(dqn, 3);
+        EXPECT_EQ(tables.at(1).mfs, mfs);
+        EXPECT_EQ(get(PANEL_NITER), 2);
+        EXPECT_EQ(get(PANEL_NLINES), 200);
+        EXPECT_EQ(get(PANEL_NLONG), 2);
+        EXPECT_EQ(max_iteration(), 2);
+        EXPECT_EQ(redraws, 1);
+        EXPECT_EQ(std::string(fitpath), fixtures + "/small.fit");
+        if (phrase.empty()) {
+            EXPECT_TRUE(seam::messages().empty());
+            return;
+        }
+        ASSERT_EQ(seam::messages().size(), 1u);
+        const std::string& text = seam::messages()[0].text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_NE(text.find(phrase), std::string::npos) << text;
+    }
+};
 
 TEST_P(LoadRefused, ChangesNothing) {
-    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
-    ASSERT_EQ(nblocks, 2);
-    std::vector<double> mfs = tables.at(1).mfs;
-    SetCtrlVal(panelhandle, PANEL_NQN, 5);
     const Refusal& r = GetParam();
-    press_load(r.result, r.file);
-    EXPECT_EQ(nblocks, 2);
-    EXPECT_EQ(dqn, 3);
-    EXPECT_EQ(tables.at(1).mfs, mfs);
-    EXPECT_EQ(get(PANEL_NITER), 2);
-    EXPECT_EQ(get(PANEL_NLINES), 200);
-    EXPECT_EQ(get(PANEL_NLONG), 2);
-    EXPECT_EQ(max_iteration(), 2);
-    EXPECT_EQ(redraws, 1);
-    EXPECT_EQ(std::string(fitpath), fixtures + "/small.fit");
-    if (std::string(r.phrase).empty()) {
-        EXPECT_TRUE(seam::messages().empty());
-        return;
+    expect_refused(r.result, r.file, r.phrase);
+}
+
+// What is not a regular file is refused before it is opened: a FIFO would block the window in open and
+// /dev/zero would never end.
+TEST_F(LoadRefused, WhatIsNotARegularFileIsRefusedBeforeItIsOpened) {
+    std::string dir = "/tmp/fitlens-load-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string fifo = dir + "/listing.fit";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string file;
+        const char* phrase;
+    } cases[] = {{fifo, "it is a FIFO (named pipe), not a regular file"},
+                 {"/dev/zero", "it is a device, not a regular file"},
+                 {dir, "it is a directory, not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        seam::reset();
+        seam::captureMessages(true);
+        redraws = 0;
+        SetCtrlVal(panelhandle, PANEL_NQN, 3);
+        expect_refused(VAL_EXISTING_FILE_SELECTED, c.file, c.phrase);
     }
-    ASSERT_EQ(seam::messages().size(), 1u);
-    const std::string& text = seam::messages()[0].text;
-    EXPECT_NE(text.find(r.file), std::string::npos) << text;
-    EXPECT_NE(text.find(r.phrase), std::string::npos) << text;
+    unlink(fifo.c_str());
+    rmdir(dir.c_str());
+}
+
+// Running out of memory while reading is a refusal like any other: the message box, and the listing
+// loaded before stays. Forced in a child process under an address-space limit with a listing whose
+// table needs gigabytes (two million rows of 100 quantum numbers).
+TEST_F(LoadRefused, RunningOutOfMemoryKeepsWhatWasLoaded) {
+    if (child::under_asan) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+    const std::string path = "/tmp/fitlens-load-huge-" + std::to_string(getpid()) + ".fit";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << listing::header(2000000, 8, 1) << "\n" << listing::marker() << "\n";
+        for (int i = 0; i < 2000000; ++i) out << "1:\n";
+        out << listing::rms_line(0.5) << "\n" << listing::sigma_line(1, 2.0, 1.0) << "\n";
+    }
+    int code = child::in_child(
+        [&] {
+            expect_refused(VAL_EXISTING_FILE_SELECTED, path, "not enough memory to read it", 100);
+            return HasFailure() ? 1 : 0;
+        },
+        512u << 20);
+    std::remove(path.c_str());
+    EXPECT_EQ(code, 0) << "the child's expectations failed (1) or it was killed (128+)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, LoadRefused,

@@ -2,10 +2,13 @@
 // The listing scan on small listings of our own: one case per reading rule and edge case.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "listing.h"
 #include "scan.h"
 #include "store.h"
@@ -62,6 +65,13 @@ const std::string r2 = row(r(2, {2, 1, 2, 1, 1, 1}, 24000.125, 24000.5));
 const std::string r3 = row(r(3, {3, 1, 3, 2, 1, 2}, 36000.75, 36001.0));
 const std::string rmsA = rms_line(0.25), sigA = sigma_line(1, 3.5, 1.25);
 const std::string rmsB = rms_line(0.125), sigB = sigma_line(2, 1.25, 0.75);
+
+// n copies of a line, each with its line end.
+std::string lines(int n, const std::string& line) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += line + "\n";
+    return s;
+}
 
 std::string pad(std::string s, std::size_t n) {
     s.resize(n, ' ');
@@ -513,6 +523,39 @@ std::vector<Case> cases() {
                  {},
                  {{RMS, 0, 0, 0.25}, {SIGMA, 0, 0, 3.5}, {LONGROW, 1, 0, 1}, {RMS, 1, 0, 0.125}}});
 
+    // The header is looked for in the first 5000 lines (pieces of over-long lines count as lines).
+    c.push_back({"header_on_line_5000_is_read",
+                 lines(4999, "x") + join({header(1, 8, 10), marker(), r1, rmsA, sigA}),
+                 3,
+                 {},
+                 true,
+                 "",
+                 1,
+                 {1},
+                 0,
+                 1,
+                 {1, 8, 10},
+                 {{MFS, 0, 0, 12000.5}}});
+    c.push_back({"no_header_in_first_5000_lines_is_refused",
+                 lines(5000, "x") + join({header(1, 8, 10), marker(), r1, rmsA, sigA}),
+                 3,
+                 {},
+                 false,
+                 "no header (\"LINES REQUESTED=\") in its first 5000 lines"});
+    c.push_back({"endless_zeros_are_refused_after_5000_pieces",
+                 std::string(5000 * 259 + 1, '\0') + join({header(1, 8, 10)}),
+                 3,
+                 {},
+                 false,
+                 "in its first 5000 lines: not a fit listing"});
+    c.push_back({"layout_of_1998_is_named_past_the_line_bound",
+                 join({top, " LINES REQUESTED = 9991 NUMBER OF PARAMETERS=  35 NUMBER OF ITERATIONS=  9"}) +
+                     lines(5000, r1) + join({header(1, 8, 10)}),
+                 3,
+                 {},
+                 false,
+                 "in its first 5000 lines: its header says \"LINES REQUESTED =\""});
+
     // Refused listings.
     c.push_back({"no_header_is_refused",
                  join({top, marker(), r1, rmsA, sigA}),
@@ -658,6 +701,69 @@ TEST(Scan, LoadingTwiceGivesTheSameStore) {
     expect_same(first, second);
 }
 
+// Rows of one table share their numbers' layout, and a row read after rows of the same layout may be
+// read differently from one read first: both must give the same store, to the bit. Each variant changes
+// one number of a row that follows rows of the base layout.
+TEST(Scan, ARowReadsTheSameWhateverTheRowsBeforeIt) {
+    const std::string base_short = row(r(7, {3, 1, 2, 2, 1, 1}, 23456.789, 23457.289));
+    const std::string base_long = row(blend(8, {7, 2, 6, 6, 2, 5}, 101234.678, 101234.178, 101234.928));
+    std::vector<std::string> variants;
+    for (const std::string& base : {base_short, base_long}) {
+        variants.push_back(base);
+        // Every number of the row (each run of characters after the quantum numbers), changed in turn.
+        for (std::size_t at = 43; at < base.size(); ++at) {
+            if (base[at] == ' ' || base[at - 1] != ' ') continue;
+            std::size_t end = base.find(' ', at);
+            if (end == std::string::npos) end = base.size();
+            std::string num = base.substr(at, end - at);
+            auto with = [&](std::size_t from, std::size_t len, const std::string& text) {
+                std::string v = base;
+                v.replace(from, len, text);
+                variants.push_back(v);
+            };
+            with(at - 1, 1, "-");                               // a sign where a blank stood
+            with(at - 1, 1, "+");                               // a plus sign
+            with(at - 1, 1, "\t");                              // a tab before the number
+            with(at - 2, 2, "5-");                              // a sign touching the text before
+            with(at - 2, 2, "--");                              // two signs
+            with(at, 1, "");                                    // one digit fewer
+            with(at, 0, "9");                                   // one digit more (touching the number before)
+            with(at - 1, 1, "");                                // the number moved left by one
+            with(at + 1, 1, "x");                               // a letter among the digits
+            with(at, num.size(), std::string(num.size(), ' ')); // no number at all
+            with(end, 0, "e3");                                 // an exponent
+            with(end, 0, "7");                                  // a digit more after the point
+            with(end, 0, "x");                                  // a letter right after it
+            with(end, 0, "-5");                                 // another number touching it
+            with(at, num.size(), "12345678.5");                 // eight digits before the point
+            with(at, num.size(), "1.12345678");                 // eight after it
+            with(at, num.size(), ".5");                         // none before the point
+            with(at, num.size(), "5.");                         // none after it
+            with(at, num.size(), "5");                          // no point
+            with(end, base.size() - end, "");                   // the line ends with the number
+        }
+    }
+    for (const std::string& v : variants) {
+        SCOPED_TRACE(v);
+        FitStore alone, after;
+        ASSERT_TRUE(scan_text(join({header(1, 8, 10), marker(), v, rmsA, sigA}), 3, alone).ok);
+        ASSERT_TRUE(scan_text(join({header(4, 8, 10), marker(), base_short, base_long, base_short, base_long,
+                                    rmsA, sigA, marker(), v, rmsA, sigA}),
+                              3, after)
+                        .ok);
+        const FitTable& a = alone.tables.at(0);
+        const FitTable& b = after.tables.at(1);
+        ASSERT_EQ(a.rows, 1);
+        ASSERT_EQ(b.rows, 1);
+        for (auto [x, y] : {std::pair{a.mfs[0], b.mfs[0]}, std::pair{a.cfs[0], b.cfs[0]},
+                            std::pair{a.res[0], b.res[0]}, std::pair{a.unc[0], b.unc[0]}})
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)) << x << " " << y;
+        EXPECT_EQ(a.longrow, b.longrow);
+        EXPECT_EQ(a.QN, b.QN);
+    }
+    EXPECT_GT(variants.size(), 200u);
+}
+
 TEST(Scan, MemoryFollowsRowsRead) {
     std::string text = header(99999, 8, 100) + "\n" + marker() + "\n";
     for (int i = 1; i <= 1000; ++i) text += row(r(i, {1, 2, 3}, 100.0 + i, 100.0 + i)) + "\n";
@@ -676,6 +782,32 @@ TEST(Scan, MemoryFollowsRowsRead) {
     EXPECT_EQ(st.iterations.size(), 1u);
     EXPECT_EQ(store_bytes(st), 1000u * (6 * sizeof(int) + 5 * sizeof(double) + 2) + 2 * sizeof(double) +
                                    sizeof(IterationInfo));
+}
+
+// A listing whose tables need gigabytes (two million rows of 100 quantum numbers each, as "1:" rows
+// in 6 MB) under an address-space limit: refused for memory, with the store left as it came.
+TEST(Scan, RunningOutOfMemoryIsARefusal) {
+    if (child::under_asan) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+    std::string text = header(2000000, 8, 1) + "\n" + marker() + "\n";
+    for (int i = 0; i < 2000000; ++i) text += "1:\n";
+    text += rmsA + "\n" + sigA + "\n";
+    int code = child::in_child(
+        [&] {
+            FitStore st;
+            st.nlines = 7;
+            st.nblocks = 3;
+            ScanResult r = scan_text(text, 100, st);
+            if (r.ok) return 1;
+            if (r.reason != "not enough memory to read it") return 2;
+            return st.nlines == 7 && st.nblocks == 3 && st.tables.empty() ? 0 : 3;
+        },
+        256u << 20);
+    EXPECT_EQ(code, 0) << "1: read, 2: another reason, 3: store changed, 128+: killed";
+    // The same listing is read where the memory is there.
+    FitStore st;
+    ScanResult r = scan_text(text, 2, st);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(st.tables.at(0).rows, 2000000);
 }
 
 TEST(Store, InstallReplacesAndReleaseFrees) {
