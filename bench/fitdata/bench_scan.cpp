@@ -95,23 +95,36 @@ void BM_SideBySide(benchmark::State& state, Listing* l) {
     state.counters["scan_over_fgets"] = l->scan_seconds / l->fgets_seconds;
 }
 
-// Peak resident memory in bytes of fitlens-table --summary on `l`, or 0 when it could not run.
-long peak_of_table(const Listing& l) {
-    std::fflush(stdout);
-    std::string nqn = std::to_string(l.nqn);
+// Runs argv as a child and prints its peak resident memory in kB; the exit status of a measuring run.
+// The kernel carries the peak of the memory a process had before exec into the exec'd program's
+// figure, so a child of this large benchmark process would report the benchmark's own peak: the
+// measurement runs in a fresh copy of this program that holds nothing yet.
+int measure_child(char** argv) {
     pid_t pid = fork();
     if (pid == 0) {
         std::FILE* null = std::freopen("/dev/null", "w", stdout);
         (void)null;
-        execl(FITLENS_TABLE, FITLENS_TABLE, "--nqn", nqn.c_str(), "--summary", l.path.c_str(),
-              static_cast<char*>(nullptr));
+        execv(argv[0], argv);
         _exit(127);
     }
     int status = 0;
     rusage ru{};
     if (pid < 0 || wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return 0;
-    return ru.ru_maxrss * 1024L;
+        return 1;
+    std::printf("%ld\n", ru.ru_maxrss);
+    return 0;
+}
+
+// Peak resident memory in bytes of fitlens-table --summary on `l`, or 0 when it could not run.
+long peak_of_table(const Listing& l) {
+    std::fflush(stdout);
+    std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --peak-of " FITLENS_TABLE " --nqn " +
+                      std::to_string(l.nqn) + " --summary '" + l.path.string() + "'";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return 0;
+    long kb = 0;
+    const bool read = std::fscanf(p, "%ld", &kb) == 1;
+    return pclose(p) == 0 && read ? kb * 1024L : 0;
 }
 
 std::size_t store_bytes_of(const Listing& l) {
@@ -136,6 +149,7 @@ void report_memory(const Listing& l) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return measure_child(argv + 2);
     benchmark::Initialize(&argc, argv);
     GenOptions big;
     big.rows = 100000;
