@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -171,6 +173,31 @@ TEST_F(Inspect, TheFiguresUpToResidualOverUncertaintyShowWithoutScrolling) {
     // The order is as it was.
     EXPECT_EQ(model()->headerData(5, Qt::Horizontal).toString(), "Residual");
     EXPECT_EQ(model()->headerData(last, Qt::Horizontal).toString(), "Residual \u00f7 unc.");
+}
+
+TEST_F(Inspect, ThePlotRingAndTheSizeReadOutsShowTheirWholeText) {
+    // The window is narrower than on a 1366-pixel screen.
+    QTest::qWait(50);
+    auto* ring = control<QComboBox>(PANEL_PLOTMODE);
+    ASSERT_TRUE(ring);
+    QStyleOptionComboBox opt;
+    opt.initFrom(ring);
+    opt.editable = false;
+    const QRect field =
+        ring->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, ring);
+    for (int i = 0; i < ring->count(); ++i)
+        EXPECT_LE(ring->fontMetrics().horizontalAdvance(ring->itemText(i)), field.width())
+            << ring->itemText(i).toStdString();
+    for (int id : {PANEL_MW_RMS, PANEL_IR_RMS}) {
+        auto* box = control<QAbstractSpinBox>(id);
+        ASSERT_TRUE(box);
+        SetCtrlVal(panelhandle, id, 81.03306162);
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        const QRect room = edit->contentsRect().marginsRemoved(edit->textMargins());
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 4, room.width())
+            << edit->text().toStdString();
+    }
 }
 
 TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {
