@@ -103,6 +103,7 @@ FitViews::FitViews(Hub& hub)
 
     if (graph_ && !graph_->layer(reference_layer))
         graph_->addLayer(reference_layer, graph_->layer("main"), QCustomPlot::limBelow);
+    host::addViewLayer(panel, PANEL_GRAPH, reference_layer);
 
     convergence_->picked = [panel](int k) {
         // Exactly what typing k into the Iteration control and pressing Enter does.
