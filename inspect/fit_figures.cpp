@@ -108,10 +108,8 @@ std::string difference_text(const FitParam& cur, const FitParam& ref) {
         std::snprintf(buf, sizeof buf, "%.6g", d);
     else
         std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
-    std::string s = buf;
     // A difference that rounds to nothing is 0, not "-0.0000".
-    if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
-    return s;
+    return without_negative_zero(buf);
 }
 
 std::vector<int> match_params(std::span<const FitParam> cur, std::span<const FitParam> ref) {
@@ -227,12 +225,29 @@ std::vector<CorrPair> strongest_pairs(const CorrMatrix& m, std::size_t limit) {
     return all;
 }
 
+std::string correlation_digits(double r) {
+    if (std::isnan(r)) return {};
+    const double a = std::fabs(r);
+    char digits[48];
+    // −0.999845 must not read −1.000; 17 decimals tell any double below 1 from 1.
+    for (int decimals = 4;; ++decimals) {
+        std::snprintf(digits, sizeof digits, "%.*f", decimals, a);
+        if (a >= 1 || digits[0] == '0' || decimals >= 17) break;
+    }
+    return digits;
+}
+
+std::string without_negative_zero(std::string text) {
+    if (!text.empty() && text[0] == '-' && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
 std::string pair_text(const std::string& a, const std::string& b, double r) {
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.3f", std::fabs(r));
+    const std::string digits = correlation_digits(r);
     std::string s = a + " \u2013 " + b + ": r = ";
-    // "-0.000" after rounding still reads as a negative number; show it without the sign.
-    if (std::string(digits) != "0.000") append_utf8_minus(s, r);
+    // A correlation that rounds to nothing still reads as a negative number; show it without the sign.
+    if (digits.find_first_of("123456789") != std::string::npos) append_utf8_minus(s, r);
     return s + digits;
 }
 

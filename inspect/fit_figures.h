@@ -84,6 +84,14 @@ inline constexpr double strong_correlation = 0.95;
 // "B – DJK: r = −0.967" (UTF-8, three decimals, a real minus sign).
 std::string pair_text(const std::string& a, const std::string& b, double r);
 
+// |r| with four decimals, or as many more as it takes that an |r| below 1 never reads as 1; empty
+// for NaN.
+std::string correlation_digits(double r);
+
+// `text` (a number as printed) without its minus sign when it rounds to zero: "-0.00000" and "-0" read
+// as 0.
+std::string without_negative_zero(std::string text);
+
 // The parameters the correlation matrix refers to: those of the last iteration that lists any (the
 // matrix follows the last iteration). Empty when no iteration lists parameters.
 std::span<const FitParam> matrix_params(std::span<const IterationInfo> its);

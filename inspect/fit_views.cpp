@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +28,15 @@ FitViews* the_views = nullptr;
 
 constexpr int mode_frequency = 0, mode_qn_a = 3, mode_qn_b = 4;
 const char* const reference_layer = "reference";
+
+// The width the lines table needs to show its columns up to residual ÷ uncertainty; 0 without it.
+int lines_room(const QMainWindow& area) {
+    auto* table = area.findChild<QTableView*>("linesTable");
+    if (!table) return 0;
+    int w = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() + 16;
+    for (int c = 0; c <= static_cast<int>(LineColumn::ratio); ++c) w += table->columnWidth(c);
+    return w;
+}
 
 } // namespace
 
@@ -65,25 +75,35 @@ FitViews::FitViews(Hub& hub)
     QDockWidget* convergenceDock = host::addView(panel, PANEL_GRAPH, convergence_, "Convergence");
     host::addView(panel, PANEL_GRAPH, correlations_, "Correlations");
     // The convergence plot is small and worth seeing beside the parameters of the same iteration: out
-    // of the tabs, to their right (a dock split from a tabbed one would only become another tab).
+    // of the tabs, to their right (a dock split from a tabbed one would only become another tab), where
+    // the lines table keeps room for its figures up to residual ÷ uncertainty; on a narrower window it
+    // is the last of the tabs.
     if (QMainWindow* area = host::viewArea(panel, PANEL_GRAPH); area && paramsDock && convergenceDock) {
         area->removeDockWidget(convergenceDock);
         area->addDockWidget(Qt::BottomDockWidgetArea, convergenceDock, Qt::Horizontal);
         convergenceDock->show();
         // Sized once the window is laid out (the first turn of the event loop after it is shown): the
-        // bottom two fifths of its height, the convergence plot about a third of the width.
+        // bottom two fifths of its height, the convergence plot a modest part of the width.
         QPointer<QMainWindow> at(area);
         QTimer::singleShot(0, area, [at, paramsDock, convergenceDock] {
             if (!at) return;
             const int w = at->width(), h = at->height();
-            const int conv = std::max(280, w * 3 / 8);
-            at->resizeDocks({paramsDock, convergenceDock}, {std::max(200, w - conv), conv}, Qt::Horizontal);
+            const int conv = std::clamp(w * 3 / 10, 260, 420);
+            if (w - conv < lines_room(*at)) {
+                at->removeDockWidget(convergenceDock);
+                at->tabifyDockWidget(paramsDock, convergenceDock);
+                convergenceDock->show();
+                if (auto* lines = at->findChild<QDockWidget*>("view_linesView")) lines->raise();
+            } else {
+                at->resizeDocks({paramsDock, convergenceDock}, {w - conv, conv}, Qt::Horizontal);
+            }
             at->resizeDocks({paramsDock}, {std::max(240, h * 2 / 5)}, Qt::Vertical);
         });
     }
 
     if (graph_ && !graph_->layer(reference_layer))
         graph_->addLayer(reference_layer, graph_->layer("main"), QCustomPlot::limBelow);
+    host::addViewLayer(panel, PANEL_GRAPH, reference_layer);
 
     convergence_->picked = [panel](int k) {
         // Exactly what typing k into the Iteration control and pressing Enter does.

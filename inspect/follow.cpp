@@ -116,6 +116,15 @@ void Follower::drop(const QList<QUrl>& urls) {
     const QByteArray path = QFile::encodeName(files.constFirst());
     const LoadOutcome outcome = load_path(path.constData(), panelNqn(panel_));
     if (!outcome.ok) MessagePopup("Load fit listing", outcome.message.c_str());
+    // A refused file is not redrawn, so nothing else replaces what the line said of an earlier drop.
+    if (!outcome.ok && files.size() == 1) {
+        const QString shown = currentPath();
+        setStatus(panel_, QStringLiteral("%1 was dropped but not loaded; %2.")
+                              .arg(QFileInfo(files.constFirst()).fileName(),
+                                   shown.isEmpty()
+                                       ? QStringLiteral("nothing is loaded")
+                                       : QFileInfo(shown).fileName() + QStringLiteral(" is still shown")));
+    }
     if (files.size() > 1)
         setStatus(panel_, QStringLiteral("%1 files were dropped; only the first, %2, is %3.")
                               .arg(files.size())

@@ -71,6 +71,7 @@ GraphTools::GraphTools(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), 
     if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
     marks_ = new MarksLayer(plot_->xAxis, plot_->yAxis);
     marks_->setLayer("inspect");
+    host::addViewLayer(hub.panel(), PANEL_GRAPH, "inspect");
     band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
     plot_->setFocusPolicy(Qt::StrongFocus);
     plot_->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "image.h"
 
 #include "host.h"
+#include "marks.h"
 #include "panel.h"
 #include "render.h"
 
@@ -177,6 +178,13 @@ QString writeGraphImage(int panel, int control, const QString& path, QSize size)
             .arg(maxSide);
     QString reason;
     const bool graph = host::renderGraph(panel, control, false, [&](QCustomPlot& plot) {
+        // The selection is a passing choice; the marks of lines left out and the compare plot stay.
+        std::vector<MarksLayer*> rings;
+        for (int i = 0; i < plot.plottableCount(); ++i)
+            if (auto* m = dynamic_cast<MarksLayer*>(plot.plottable(i))) {
+                m->setSelectionShown(false);
+                rings.push_back(m);
+            }
         switch (*format) {
         case ImageFormat::Png:
             reason = writePng(plot, path, size);
@@ -188,6 +196,7 @@ QString writeGraphImage(int panel, int control, const QString& path, QSize size)
             reason = writePdf(plot, path, size);
             break;
         }
+        for (MarksLayer* m : rings) m->setSelectionShown(true);
     });
     if (!graph) return QStringLiteral("there is no graph to save");
     return reason.isEmpty() ? reason : QStringLiteral("cannot write %1: %2").arg(path, reason);

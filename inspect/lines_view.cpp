@@ -57,6 +57,7 @@ class LinesView : public QWidget {
 
   private:
     void refreshed(bool listingChanged);
+    void fitColumns();
     void showSelection(int row);
     void updateCount();
     QString rowsText(const std::vector<int>& lines, QChar sep) const;
@@ -86,15 +87,7 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setStretchLastSection(true);
-    const QFontMetrics fm = table_->fontMetrics();
-    const int digit = fm.horizontalAdvance('0');
-    // Wide enough for a listing's numbers ("1012345.6780") and for each title with its sort arrow.
-    const int widths[line_column_count] = {6, 9, 9, 13, 13, 10, 9, 9, 8, 8, 6};
-    for (int c = 0; c < line_column_count; ++c) {
-        const int title =
-            fm.horizontalAdvance(LinesModel::columnTitle(static_cast<LineColumn>(c))) + 2 * digit;
-        table_->setColumnWidth(c, std::max(widths[c] * digit, title));
-    }
+    fitColumns();
     table_->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
     table_->setSortingEnabled(true);
     table_->onCopy = [this] { copySelected(); };
@@ -152,7 +145,32 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
 
 void LinesView::refreshed(bool listingChanged) {
     model_->refresh(hub_.table(), listingChanged);
+    if (listingChanged) fitColumns();
     updateCount();
+}
+
+void LinesView::fitColumns() {
+    // Each column as wide as its widest text (of a sample of rows: a million lines must not be measured
+    // one by one) or its title, so that the figures up to residual ÷ uncertainty fit a 1366-pixel screen.
+    // Without a listing, texts of the size a listing writes stand in.
+    const QFontMetrics fm = table_->fontMetrics();
+    const QFontMetrics hfm = table_->horizontalHeader()->fontMetrics();
+    const int digit = fm.horizontalAdvance('0');
+    static const char* const stand_in[line_column_count] = {
+        "999",    "18 3 15", "18 3 15", "999999.9999", "999999.99999", "-999.99999", "0.0500",
+        "-999.9", "0.0500",  "0.5",     "no"};
+    const int rows = model_->rowCount();
+    constexpr int sampled = 400;
+    const int step = std::max(1, rows / sampled);
+    for (int c = 0; c < line_column_count; ++c) {
+        int text = rows > 0 ? 0 : fm.horizontalAdvance(QString::fromUtf8(stand_in[c]));
+        for (int r = 0; r < rows; r += step)
+            text = std::max(text, fm.horizontalAdvance(model_->index(r, c).data().toString()));
+        // Room for the cell's margins, and round the title for the header's.
+        const int title =
+            hfm.horizontalAdvance(LinesModel::columnTitle(static_cast<LineColumn>(c))) + 2 * digit;
+        table_->setColumnWidth(c, std::max(text + digit + 2, title));
+    }
 }
 
 void LinesView::showSelection(int row) {

@@ -45,7 +45,7 @@ void MarksLayer::draw(QCPPainter* painter) {
             }
         }
     }
-    if (selected_ >= 0 && static_cast<std::size_t>(selected_) < items_->size()) {
+    if (selectionShown_ && selected_ >= 0 && static_cast<std::size_t>(selected_) < items_->size()) {
         const DrawnItem& it = (*items_)[static_cast<std::size_t>(selected_)];
         const QRectF r = outline(it);
         const QRectF ring =

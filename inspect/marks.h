@@ -21,6 +21,8 @@ class MarksLayer : public QCPAbstractPlottable {
     void set(const std::vector<DrawnItem>* items, std::vector<int> excluded, int selected);
     void setExcludedShown(bool on) { excludedShown_ = on; }
     bool excludedShown() const { return excludedShown_; }
+    // Whether the ring round the selected line is drawn (an image of the graph leaves it out).
+    void setSelectionShown(bool on) { selectionShown_ = on; }
     int selected() const { return selected_; }
     const std::vector<int>& excluded() const { return excluded_; }
 
@@ -47,4 +49,5 @@ class MarksLayer : public QCPAbstractPlottable {
     std::vector<int> excluded_;
     int selected_ = -1;
     bool excludedShown_ = true;
+    bool selectionShown_ = true;
 };

@@ -28,7 +28,9 @@ QString number(double v, int digits = 6) {
 QString ratio(double v) {
     if (std::isnan(v)) return {};
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    return std::fabs(v) < 1e5 ? QString::number(v, 'f', 2) : QString::number(v, 'g', 3);
+    return std::fabs(v) < 1e5
+               ? QString::fromStdString(without_negative_zero(QString::number(v, 'f', 2).toStdString()))
+               : QString::number(v, 'g', 3);
 }
 
 const char* state_text(ParamState s) {
@@ -99,7 +101,8 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
         case ColValue:
             return QString::fromStdString(p.written);
         case ColChange:
-            return QString::fromStdString(exact_number(p.change));
+            // The listing's "-0.00000" is no change: 0, as a change that rounds to nothing anywhere else.
+            return QString::fromStdString(without_negative_zero(exact_number(p.change)));
         case ColChangeErr:
             return state == ParamState::fixed ? QString("fixed") : ratio(change_over_error(p));
         case ColReference:

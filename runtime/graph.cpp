@@ -229,8 +229,10 @@ QByteArray encodeBmp(const QImage& source) {
     return out;
 }
 
-// Runs render with the graph as its image shows it: without its label unless includeLabel.
-void renderForExport(GraphState& g, bool includeLabel, const std::function<void(QCustomPlot&)>& render) {
+// Runs render with the graph as its image shows it: without its label unless includeLabel, without the
+// views' layers unless withViews.
+void renderForExport(GraphState& g, bool includeLabel, bool withViews,
+                     const std::function<void(QCustomPlot&)>& render) {
     QCPLayoutGrid* layout = g.plot->plotLayout();
     // Hiding keeps the title's row; taking it out alone still draws it: do both.
     const bool dropLabel = !includeLabel && layout->hasElement(0, 0) && layout->element(0, 0) == g.title;
@@ -239,7 +241,15 @@ void renderForExport(GraphState& g, bool includeLabel, const std::function<void(
         layout->take(g.title);
         layout->simplify();
     }
+    std::vector<QCPLayer*> hidden;
+    if (!withViews)
+        for (const QString& name : g.viewLayers)
+            if (QCPLayer* layer = g.plot->layer(name); layer && layer->visible()) {
+                layer->setVisible(false);
+                hidden.push_back(layer);
+            }
     render(*g.plot);
+    for (QCPLayer* layer : hidden) layer->setVisible(true);
     if (dropLabel) {
         layout->insertRow(0);
         layout->addElement(0, 0, g.title);
@@ -645,7 +655,7 @@ bool host::renderGraph(int panel, int control, bool includeLabel,
     int error = 0;
     GraphState* g = findGraph(panel, control, error);
     if (!g) return false;
-    renderForExport(*g, includeLabel, render);
+    renderForExport(*g, includeLabel, true, render);
     return true;
 }
 
@@ -676,7 +686,7 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
     }
     QImage image;
     if (c->kind == Kind::Graph) {
-        renderForExport(*c->graph, includeLabel != 0,
+        renderForExport(*c->graph, includeLabel != 0, false,
                         [&](QCustomPlot& plot) { image = plot.toPixmap(width, height, 1.0).toImage(); });
     } else {
         image = c->widget->grab().toImage().scaled(width, height, Qt::IgnoreAspectRatio,

@@ -4,11 +4,14 @@
 
 #include "internal.h"
 
+#include <qcustomplot.h>
 #include <QDockWidget>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -103,6 +106,15 @@ bool addRowBelow(int panel, int control, const QString& label, QWidget* field) {
         l->setBuddy(field);
         form->insertRow(row + 1, l, field);
     }
+    return true;
+}
+
+bool addViewLayer(int panel, int control, const QString& layer) {
+    rt::Control* c = rt::findControl(panel, control);
+    if (!c || c->kind != rt::Kind::Graph || !c->graph || !c->graph->plot || !c->graph->plot->layer(layer))
+        return false;
+    std::vector<QString>& own = c->graph->viewLayers;
+    if (std::find(own.begin(), own.end(), layer) == own.end()) own.push_back(layer);
     return true;
 }
 

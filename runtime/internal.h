@@ -74,6 +74,8 @@ struct GraphState {
     // Handles are this graph's own; they start again at 1 whenever deleting all leaves it empty, so a
     // long session of large maps does not run out of them.
     int nextHandle = 1;
+    // Layers of the views beside the panel, left out of the BMP export: it shows what the redraw drew.
+    std::vector<QString> viewLayers;
 };
 
 enum class Kind { Command, IntSpin, DoubleSpin, Ring, Check, Text, Graph };

@@ -43,6 +43,11 @@ QDockWidget* addView(int panel, int control, QWidget* view, const QString& title
 // of `field`. False (and nothing changes) when the control is unknown or not in a form layout.
 bool addRowBelow(int panel, int control, const QString& label, QWidget* field);
 
+// Declares the QCustomPlot layer `layer` of graph control (panel, control) as the views' own: the
+// graph's BMP export (SaveCtrlDisplayToFile) leaves it out, and draws it again afterwards, so that
+// the image shows what the redraw drew. False when (panel, control) is not a graph or has no such layer.
+bool addViewLayer(int panel, int control, const QString& layer);
+
 // Commits control (panel, control) as a user's action on it does: runs its callback, then lets
 // GetUserEvent return the commit. Set the control's value first (SetCtrlVal) to act as typing it
 // would. False, and nothing runs, when the control is unknown.

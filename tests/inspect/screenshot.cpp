@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot of the lines table and a hover read-out: loads a listing, hovers the
 // worst line and writes the screen around the window as a PNG. Run under a display (xvfb-run).
-// Usage: inspect_screenshot LISTING NQN OUT.png [PLOT_MODE]
+// Usage: inspect_screenshot LISTING NQN OUT.png [PLOT_MODE [VIEW]], VIEW the title of a tab to bring to
+// the front (Parameters, Correlations...).
 #include <QApplication>
 #include <QCursor>
 #include <qcustomplot.h>
+#include <QDockWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -22,7 +24,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE [VIEW]]\n", argv[0]);
         return 2;
     }
     QWidget* top = show_viewer(argv, VORL_UIR);
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
         QCursor::setPos(plot->mapToGlobal(at + QPoint(1, 1)));
     }
     for (int i = 0; i < 50 && !QToolTip::isVisible(); ++i) QTest::qWait(100);
+    if (argc > 5)
+        for (QDockWidget* d : top->findChildren<QDockWidget*>())
+            if (d->windowTitle() == QString::fromUtf8(argv[5])) d->raise();
     QTest::qWait(300);
     if (!save_window_shot(top, argv[3])) return 1;
     std::printf("tooltip %s\n", QToolTip::isVisible() ? "shown" : "not shown");

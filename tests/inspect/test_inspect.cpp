@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -137,6 +140,64 @@ TEST_F(Inspect, ALongListingDoesNotWidenTheWindow) {
     ASSERT_EQ(model()->rowCount(), 123456);
     settle();
     EXPECT_LE(top()->minimumSizeHint().width(), few);
+}
+
+TEST_F(Inspect, TheFiguresUpToResidualOverUncertaintyShowWithoutScrolling) {
+    // The window is narrower than on a 1366-pixel screen; the numbers are as wide as a millimetre-wave
+    // listing writes them.
+    std::vector<Row> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.push_back({{18, 3, 15}, {18, 2, 16}, 304247.1145 + i, 304157.98487 + i, -350.66472, 0.05});
+    FitStore s;
+    s.dqn = 3;
+    s.nlines = static_cast<int>(rows.size());
+    s.niter = s.nblocks = 1;
+    s.tables = {make_rows(rows)};
+    s.rms = {0.01};
+    s.sigma = {0.2};
+    install(std::move(s));
+    QTest::qWait(50);
+    ASSERT_TRUE(table()->isVisible());
+    table()->horizontalScrollBar()->setValue(0);
+    const int last = static_cast<int>(LineColumn::ratio);
+    EXPECT_LE(table()->columnViewportPosition(last) + table()->columnWidth(last),
+              table()->viewport()->width());
+    // Each of those columns is wide enough for its text and its title.
+    const QFontMetrics fm = table()->fontMetrics();
+    for (int c = 0; c <= last; ++c) {
+        const QString title = model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(table()->columnWidth(c), fm.horizontalAdvance(title)) << title.toStdString();
+        EXPECT_GE(table()->columnWidth(c), fm.horizontalAdvance(model()->index(0, c).data().toString()))
+            << title.toStdString();
+    }
+    // The order is as it was.
+    EXPECT_EQ(model()->headerData(5, Qt::Horizontal).toString(), "Residual");
+    EXPECT_EQ(model()->headerData(last, Qt::Horizontal).toString(), "Residual \u00f7 unc.");
+}
+
+TEST_F(Inspect, ThePlotRingAndTheSizeReadOutsShowTheirWholeText) {
+    // The window is narrower than on a 1366-pixel screen.
+    QTest::qWait(50);
+    auto* ring = control<QComboBox>(PANEL_PLOTMODE);
+    ASSERT_TRUE(ring);
+    QStyleOptionComboBox opt;
+    opt.initFrom(ring);
+    opt.editable = false;
+    const QRect field =
+        ring->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, ring);
+    for (int i = 0; i < ring->count(); ++i)
+        EXPECT_LE(ring->fontMetrics().horizontalAdvance(ring->itemText(i)), field.width())
+            << ring->itemText(i).toStdString();
+    for (int id : {PANEL_MW_RMS, PANEL_IR_RMS}) {
+        auto* box = control<QAbstractSpinBox>(id);
+        ASSERT_TRUE(box);
+        SetCtrlVal(panelhandle, id, 81.03306162);
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        const QRect room = edit->contentsRect().marginsRemoved(edit->textMargins());
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 4, room.width())
+            << edit->text().toStdString();
+    }
 }
 
 TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {

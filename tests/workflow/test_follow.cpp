@@ -362,6 +362,33 @@ TEST_F(Drop, ARefusedDropShowsTheLoadMessageAndKeepsTheData) {
     EXPECT_EQ(std::string(fitpath), path.toStdString());
 }
 
+TEST_F(Drop, TheNoteOfSeveralFilesGoesWithTheNextDrop) {
+    loadListing(2, 6, 1.0);
+    const QString first = dir.filePath("first.fit"), second = dir.filePath("second.fit");
+    const QString bad = dir.filePath("notes.txt"), good = dir.filePath("good.fit");
+    env::writeFile(first, env::listing(3, 6, 1.0));
+    env::writeFile(second, env::listing(5, 6, 1.0));
+    env::writeFile(bad, "no listing here\n");
+    env::writeFile(good, env::listing(4, 6, 1.0));
+    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    ASSERT_NE(env::status().find("2 files were dropped"), std::string::npos) << env::status();
+
+    // One file refused: the line says so, and what is shown is still first.fit.
+    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(bad)}));
+    EXPECT_EQ(seam::messages().size(), 1u);
+    EXPECT_EQ(env::status().find("files were dropped"), std::string::npos) << env::status();
+    EXPECT_NE(env::status().find("notes.txt"), std::string::npos) << env::status();
+    EXPECT_NE(env::status().find("first.fit"), std::string::npos) << env::status();
+    EXPECT_EQ(std::string(fitpath), first.toStdString());
+
+    // Several again, then one loaded: the line names what is loaded.
+    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    ASSERT_NE(env::status().find("2 files were dropped"), std::string::npos) << env::status();
+    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(good)}));
+    EXPECT_EQ(env::status().find("files were dropped"), std::string::npos) << env::status();
+    EXPECT_NE(env::status().find("good.fit"), std::string::npos) << env::status();
+}
+
 TEST_F(Drop, WhatIsNotALocalFileIsNotTaken) {
     loadListing(2, 6, 1.0);
     EXPECT_FALSE(dropOn(env::window(), {QUrl("https://example.org/fit.fit")}));

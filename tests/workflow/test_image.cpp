@@ -2,6 +2,7 @@
 // "Save image as…": PNG, SVG and PDF through the real dialogs, read back; replacing and failing.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <qcustomplot.h>
 #include <QDialogButtonBox>
@@ -17,12 +18,14 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QSvgRenderer>
+#include <QTableView>
 #include <QTest>
 #include <QXmlStreamReader>
 
 #include <string>
 
 #include "env.h"
+#include "host.h"
 #include "image.h"
 #include "panel.h"
 #include "seam.h"
@@ -192,6 +195,81 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"screen.svg", true, {}}, FormatCase{"offered.pdf", false, {}},
                       FormatCase{"typed.pdf", false, QSize(800, 500)}),
     [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+
+// The views' marks in the two exports: the BMP shows what the redraw drew, without the selection
+// ring, the marks of lines not used in the fit or the compare plot; "Save image as…" leaves out the
+// selection alone.
+TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
+    SetCtrlVal(panelhandle, PANEL_NQN, 3);
+    env::loadThroughButton(FIXTURE_DIR "/not_used.fit");
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    SetCtrlVal(panelhandle, PANEL_ITERATION, 2);
+    ASSERT_TRUE(host::commitControl(panelhandle, PANEL_ITERATION));
+    QWidget* top = env::window();
+    auto* marks = top->findChild<QCheckBox*>("markExcludedCheck");
+    auto* compare = top->findChild<QCheckBox*>("compareCheck");
+    auto* table = top->findChild<QTableView*>("linesTable");
+    ASSERT_TRUE(marks && compare && table);
+    ASSERT_TRUE(marks->isChecked());
+    ASSERT_FALSE(compare->isChecked());
+    QCustomPlot* plot = host::graphPlot(panelhandle, PANEL_GRAPH);
+    int shot = 0;
+    const auto bmp = [&] {
+        const QString path = file(("export" + std::to_string(++shot) + ".bmp").c_str());
+        seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, path.toStdString());
+        QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_EXPORT), Qt::LeftButton);
+        return QImage(path);
+    };
+    const auto png = [&] {
+        const QString path = file(("image" + std::to_string(++shot) + ".png").c_str());
+        EXPECT_TRUE(saveImage({path, 0, false, QSize(640, 400), false}));
+        return QImage(path);
+    };
+    const auto onScreen = [&] {
+        plot->replot();
+        return plot->toPixmap(640, 400, 1.0).toImage();
+    };
+    const auto select = [&](bool on) {
+        if (on) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(table->model()->index(0, 1)).center());
+        } else {
+            QTest::keyClick(table, Qt::Key_Escape);
+        }
+        QTest::qWait(20);
+    };
+    // Nothing of the views on the graph.
+    marks->setChecked(false);
+    const QImage bmpPlain = bmp(), pngPlain = png(), screenPlain = onScreen();
+    ASSERT_FALSE(bmpPlain.isNull());
+    ASSERT_FALSE(pngPlain.isNull());
+
+    // All of them: a selected line, the marks of the line not used in the fit, the reference iteration.
+    marks->setChecked(true);
+    QTest::mouseClick(compare, Qt::LeftButton);
+    ASSERT_TRUE(compare->isChecked());
+    const QImage screenMarks = onScreen();
+    select(true);
+    ASSERT_FALSE(table->selectionModel()->selectedRows().isEmpty());
+    const QImage screenAll = onScreen();
+    // The window shows them, so an image without them is not one that could not have had them.
+    EXPECT_NE(screenMarks, screenPlain);
+    EXPECT_NE(screenAll, screenMarks);
+
+    EXPECT_EQ(bmp(), bmpPlain) << "the BMP export shows the views' marks";
+    const QImage pngAll = png();
+    EXPECT_NE(pngAll, pngPlain) << "the image lost the marks or the compare plot";
+    select(false);
+    EXPECT_EQ(png(), pngAll) << "the image shows the selection ring";
+    // The window draws them again.
+    select(true);
+    EXPECT_EQ(onScreen(), screenAll);
+
+    select(false);
+    QTest::mouseClick(compare, Qt::LeftButton);
+    EXPECT_FALSE(compare->isChecked());
+    EXPECT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+}
 
 TEST_F(SaveImage, ANameWithoutExtensionTakesTheChosenFilter) {
     // The filters are listed PNG, SVG, PDF: one step down is SVG.

@@ -218,9 +218,36 @@ TEST(StrongestPairs, ByMagnitudeEachPairOnce) {
 }
 
 TEST(PairText, AsTheReadOutWritesIt) {
-    EXPECT_EQ(pair_text("B", "DJK", -0.967), "B \u2013 DJK: r = \u22120.967");
-    EXPECT_EQ(pair_text("A-(B+C)/2", "E(0)", 0.70836), "A-(B+C)/2 \u2013 E(0): r = 0.708");
-    EXPECT_EQ(pair_text("A", "B", -0.0004), "A \u2013 B: r = 0.000");
+    EXPECT_EQ(pair_text("B", "DJK", -0.967), "B \u2013 DJK: r = \u22120.9670");
+    EXPECT_EQ(pair_text("A-(B+C)/2", "E(0)", 0.70836), "A-(B+C)/2 \u2013 E(0): r = 0.7084");
+    EXPECT_EQ(pair_text("A", "B", -0.00004), "A \u2013 B: r = 0.0000");
+    EXPECT_EQ(pair_text("A", "B", -0.999845), "A \u2013 B: r = \u22120.9998");
+    EXPECT_EQ(pair_text("A", "B", 1), "A \u2013 B: r = 1.0000");
+}
+
+TEST(CorrelationDigits, AnRBelowOneNeverReadsAsOne) {
+    const struct {
+        double r;
+        const char* text;
+    } cases[] = {{0.5, "0.5000"},
+                 {-0.999845, "0.9998"},
+                 {0.99995, "0.99995"},
+                 {-0.999996, "0.999996"},
+                 {0.99999996, "0.99999996"},
+                 {1, "1.0000"},
+                 {-1, "1.0000"},
+                 {0, "0.0000"}};
+    for (const auto& c : cases) EXPECT_EQ(correlation_digits(c.r), c.text) << c.r;
+    EXPECT_EQ(correlation_digits(std::nextafter(1.0, 0.0)).rfind("0.9999", 0), 0u);
+    EXPECT_EQ(correlation_digits(std::nan("")), "");
+}
+
+TEST(WithoutNegativeZero, OnlyAZeroLosesItsSign) {
+    EXPECT_EQ(without_negative_zero("-0.00000"), "0.00000");
+    EXPECT_EQ(without_negative_zero("-0"), "0");
+    EXPECT_EQ(without_negative_zero("-0.00001"), "-0.00001");
+    EXPECT_EQ(without_negative_zero("-1e-07"), "-1e-07");
+    EXPECT_EQ(without_negative_zero("0.5"), "0.5");
 }
 
 TEST(MatrixParams, TheLastIterationThatListsAny) {

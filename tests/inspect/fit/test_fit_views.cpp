@@ -266,6 +266,38 @@ TEST_F(FitViewsTest, ParametersOfTheChosenIteration) {
     EXPECT_EQ(cell(t, 4, ColReference), "0.116887(46)");
 }
 
+TEST_F(FitViewsTest, NearlyFullCorrelationsAndNegativeZeroChangesReadAsTheyAre) {
+    // A listing's |r| just below 1, and changes it writes as "-0.00000" (no change, negative sign).
+    std::vector<IterationInfo> its = three_iterations();
+    its[2].params[0].change = -0.0;
+    its[2].params[1].change = -0.0;
+    install(fixture_store(
+        {fixture_table(six_lines(1)), fixture_table(six_lines(2)), fixture_table(six_lines(3))}, its,
+        {{1, 2, -0.999845}, {1, 4, 0.99999996}, {2, 4, -0.00004}, {1, 5, 0.3}, {2, 5, -0.5}}));
+    CorrelationView* corr = fit_views()->correlations();
+    show_view("Correlations");
+    ASSERT_GE(corr->pairs()->rowCount(), 3);
+    EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "0.99999996"); // A - DJ
+    EXPECT_EQ(corr->pairs()->item(1, 1)->text(), "-0.9998");    // A - B
+    corr->plot()->replot();
+    QWidget* w = corr->plot();
+    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
+    EXPECT_EQ(corr->readout()->text().toStdString(), "A \u2013 B: r = \u22120.9998");
+    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(3, 1)));
+    EXPECT_EQ(corr->readout()->text().toStdString(), "B \u2013 -DJ: r = 0.0000");
+
+    show_view("Parameters");
+    type_iteration(3);
+    const QTableView* t = fit_views()->params()->table();
+    for (int r : {0, 1}) {
+        EXPECT_EQ(cell(t, r, ColChange), "0") << r;
+        EXPECT_EQ(cell(t, r, ColChangeErr), "0.00") << r;
+        // The exact figure stays for sorting.
+        EXPECT_TRUE(std::signbit(t->model()->index(r, ColChange).data(ParamsModel::SortRole).toDouble()))
+            << r;
+    }
+}
+
 TEST_F(FitViewsTest, NotConvergedRowsAreMarkedAndFixedOnesShownAsFixed) {
     struct Case {
         int iteration;
@@ -476,16 +508,16 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     const QPoint at = corr->pixel_of(4, 1);
     QWidget* w = corr->plot();
     QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), at));
-    EXPECT_EQ(corr->readout()->text().toStdString(), "B \u2013 -DJK: r = \u22120.967");
+    EXPECT_EQ(corr->readout()->text().toStdString(), "B \u2013 -DJK: r = \u22120.9670");
     const QPoint other = corr->pixel_of(0, 3);
     QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), other));
-    EXPECT_EQ(corr->readout()->text().toStdString(), "-DJ \u2013 A: r = 0.951");
+    EXPECT_EQ(corr->readout()->text().toStdString(), "-DJ \u2013 A: r = 0.9510");
     // The strongest pairs, strongest first.
     ASSERT_GE(corr->pairs()->rowCount(), 3);
     EXPECT_EQ(corr->pairs()->item(0, 0)->text().toStdString(), "B \u2013 -DJK");
-    EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "-0.967");
+    EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "-0.9670");
     EXPECT_EQ(corr->pairs()->item(1, 0)->text().toStdString(), "A \u2013 -DJ");
-    EXPECT_EQ(corr->pairs()->item(2, 1)->text(), "0.708");
+    EXPECT_EQ(corr->pairs()->item(2, 1)->text(), "0.7084");
     // The colours: -1 blue, 0 white, +1 red.
     QCPColorGradient g = qobject_cast<QCPColorMap*>(corr->plot()->plottable(0))->gradient();
     QRgb c[3];
