@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "fitinfo.h"
-#include "rowextra.h"
 
 namespace {
 
@@ -518,7 +517,7 @@ int scan_qn(std::string_view s, std::size_t at) {
 }
 
 // The places of a row where numbers are read, each with the shape its number had in the row before.
-enum Site { MFS, CFS, RES, AVG_CFS, AVG_RES, UNC, SITES };
+enum Site { MFS, CFS, RES, AVG_CFS, AVG_RES, UNC, EST, OWN_CFS, OWN_RES, WT, SITES };
 
 struct RowShapes {
     Shape at[SITES];
@@ -601,7 +600,19 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     tb.t.res.push_back(res);
     tb.t.unc.push_back(unc);
     tb.t.longrow.push_back(is_long ? 1 : 0);
-    store_row_extra(tb.t, static_cast<int>(i), s, {shift, floor, is_long, unc_end, cfs_end}, excluded);
+    // The fit's estimated error follows the uncertainty; a blend's own calculated frequency and
+    // residual stand where a short row has them, and its weight follows the averaged residual.
+    double est = 0;
+    shapes.next(EST, s, unc_end, est);
+    tb.t.excluded.push_back(excluded ? 1 : 0);
+    tb.t.est_err.push_back(est);
+    if (is_long) {
+        BlendRow b;
+        b.row = static_cast<int>(i);
+        shapes.next(OWN_RES, s, shapes.column(OWN_CFS, s, col(59), floor, b.own_calc), b.own_diff);
+        shapes.next(WT, s, cfs_end, b.wt);
+        tb.t.blends.push_back(b);
+    }
 }
 
 ScanResult refuse(std::string reason) {

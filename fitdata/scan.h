@@ -21,7 +21,7 @@ constexpr int SCAN_MAX_DQN = 100;
 // (store_counts()): a header count that does not scan keeps that value, and a listing without tables
 // keeps nlong and nshort. On success `store` holds the listing read with `dqn` quantum numbers per
 // state: one table per iteration block with exactly the rows it held (each with its exclusion flag and
-// estimated error, and a long row with its blend figures: see store_row_extra), rms and sigma per RMS pair,
+// estimated error, and a long row with its blend figures: see FitTable), rms and sigma per RMS pair,
 // nblocks, the header's counts and the last table's layout counts. A listing that cannot be read
 // soundly (no "LINES REQUESTED=" line, or none in its first 5000 lines, fewer than three "=" in it, a
 // negative line count, dqn outside 0..SCAN_MAX_DQN, a read error, not enough memory for what it holds)
