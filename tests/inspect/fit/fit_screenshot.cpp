@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QTest>
 
 #include <cstdio>
@@ -45,8 +46,23 @@ int main(int argc, char** argv) {
     }
     // The chosen view in front of its tab group, as a user clicks its tab.
     const QString view = argc > 6 ? QString::fromUtf8(argv[6]) : QStringLiteral("Parameters");
-    for (QDockWidget* dock : top->findChildren<QDockWidget*>())
-        if (dock->windowTitle() == view) dock->raise();
+    QDockWidget* shown = nullptr;
+    QDockWidget* convergence = nullptr;
+    for (QDockWidget* dock : top->findChildren<QDockWidget*>()) {
+        if (dock->windowTitle() == view) shown = dock;
+        if (dock->windowTitle() == QStringLiteral("Convergence")) convergence = dock;
+    }
+    if (shown) shown->raise();
+    // Convergence beside the chosen view, as a user drags it there, so that both are in the picture.
+    auto* window = shown ? qobject_cast<QMainWindow*>(shown->parentWidget()) : nullptr;
+    if (window && convergence && convergence != shown) {
+        const Qt::DockWidgetArea area = window->dockWidgetArea(shown);
+        window->removeDockWidget(convergence);
+        window->addDockWidget(area, convergence, Qt::Horizontal);
+        convergence->show();
+        shown->raise();
+        window->resizeDocks({shown, convergence}, {62, 38}, Qt::Horizontal);
+    }
     QTest::qWait(500);
     if (!save_window_shot(top, argv[3])) return 1;
     return 0;
