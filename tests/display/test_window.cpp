@@ -22,26 +22,10 @@
 #include "display.h"
 #include "headless_panel.h"
 #include "panel.h"
+#include "panel_values.h"
 #include "seam.h"
 
 namespace {
-
-int geti(int id) {
-    int v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
-double getd(int id) {
-    double v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
-
-template <class W> W* widget(int id) {
-    auto* w = qobject_cast<W*>(seam::controlWidget(panelhandle, id));
-    EXPECT_NE(w, nullptr) << "control " << id;
-    return w;
-}
 
 // The axis range the graph shows now.
 QCPRange axis(int which) {

@@ -36,28 +36,12 @@
 #include "inspect.h"
 #include "lines_order.h"
 #include "panel.h"
+#include "panel_values.h"
 #include "seam.h"
 
 namespace {
 
 using inspect::fit_views;
-
-int geti(int id) {
-    int v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
-double getd(int id) {
-    double v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
-
-template <class W> W* widget(int id) {
-    auto* w = qobject_cast<W*>(seam::controlWidget(panelhandle, id));
-    EXPECT_NE(w, nullptr) << "control " << id;
-    return w;
-}
 
 // Installs `s` and writes the panel as a load of it does, then runs the load's redraw.
 void install(FitStore s) {
