@@ -8,18 +8,9 @@
 
 #include "display.h"
 #include "panel.h"
+#include "panel_values.h"
 #include "store.h"
 
-inline int geti(int id) {
-    int v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
-inline double getd(int id) {
-    double v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
 inline std::string gets(int id) {
     char buf[RT_PATH_MAX] = "";
     EXPECT_EQ(GetCtrlVal(panelhandle, id, buf, static_cast<int>(sizeof buf)), 0) << "control " << id;
