@@ -21,6 +21,7 @@
 #include "lines_model.h"
 #include "marks.h"
 #include "panel.h"
+#include "panel_values.h"
 #include "store.h"
 
 namespace env {
@@ -47,17 +48,6 @@ inline inspect::LinesModel* model() {
 }
 template <class W> W* control(int id) {
     return qobject_cast<W*>(host::controlWidget(panelhandle, id));
-}
-
-inline int geti(int id) {
-    int v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
-inline double getd(int id) {
-    double v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
 }
 
 // Waits for `done` while events are delivered; false when it has not come within five seconds.

@@ -64,12 +64,6 @@ void acceptFileDialog(QFileDialog* dialog, const QString& path) {
     QTest::mouseClick(accept, Qt::LeftButton);
 }
 
-double getd(int id) {
-    double v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
-}
-
 std::string status() {
     char text[4096] = "";
     GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text));
@@ -110,12 +104,6 @@ void writeFile(const QString& path, const std::string& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
-}
-
-int geti(int id) {
-    int v = 0;
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
-    return v;
 }
 
 } // namespace env

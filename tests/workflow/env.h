@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "panel_values.h"
+
 class QFileDialog;
 class QPushButton;
 
@@ -28,8 +30,8 @@ QPushButton* sessionButton(const char* name);
 void loadThroughButton(const std::string& path);
 
 // Integer and double control values, and the status line.
-int geti(int id);
-double getd(int id);
+using ::getd;
+using ::geti;
 std::string status();
 
 // A made-up listing in the fitting program's layout: `iterations` blocks of `rows` short-layout rows
