@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "fitinfo.h"
 
 namespace {
@@ -48,11 +52,23 @@ constexpr const char* out_of_memory = "not enough memory to read it";
 #define FITLENS_SCAN_CHECKS 1
 #endif
 
+#ifdef FITLENS_SCAN_CHECKS
+// In checking builds (tests under the sanitizers, the fuzzer) every fast path is checked against the
+// plain reading it stands for.
+void check_agrees(bool same, const char* what) {
+    if (!same) {
+        std::fprintf(stderr, "scan: %s differs from the plain reading\n", what);
+        std::abort();
+    }
+}
+#endif
+
 // One line as read: its characters without the end of line, and its measured length (the
 // characters plus one for an end of line, which a CRLF counts as one).
 struct Line {
     std::string_view text;
     std::size_t len = 0;
+    bool star = false; // text holds a '*' (every exclusion marker does)
 };
 
 // Bytes after the end of the data in a LineSource's buffer that may be read (never used): the number
@@ -118,8 +134,15 @@ struct LineSource {
         if (avail == 0) return false;
         const char* p = data + pos;
         std::size_t lim = std::min(avail, piece_max + 1);
-        if (const void* nl = std::memchr(p, '\n', lim)) {
-            std::size_t j = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+        std::size_t j = find_end(p, lim, out.star);
+#ifdef FITLENS_SCAN_CHECKS
+        {
+            const void* nlp = std::memchr(p, '\n', lim);
+            std::size_t plain = nlp ? static_cast<std::size_t>(static_cast<const char*>(nlp) - p) : lim;
+            check_agrees(j == plain && out.star == (std::memchr(p, '*', plain) != nullptr), "a line's end");
+        }
+#endif
+        if (j < lim) {
             std::size_t textlen = (j > 0 && p[j - 1] == '\r') ? j - 1 : j;
             if (textlen + 1 <= piece_max) {
                 out.text = std::string_view(p, textlen);
@@ -131,8 +154,55 @@ struct LineSource {
         std::size_t take = std::min(avail, piece_max);
         out.text = std::string_view(p, take);
         out.len = take;
+        out.star = std::memchr(p, '*', take) != nullptr;
         pos += take;
         return true;
+    }
+
+    // The place of the first '\n' in the `lim` bytes from p (lim when there is none), and whether a '*'
+    // stands before it. Rows are looked at for both, and one pass over them costs half of two.
+    static std::size_t find_end(const char* p, std::size_t lim, bool& star) {
+#ifdef __SSE2__
+        const __m128i nl = _mm_set1_epi8('\n'), st = _mm_set1_epi8('*');
+        auto at = [p, nl, st](std::size_t k, unsigned& stars) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16));
+            stars = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, st))) |
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, st))) << 16;
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, nl))) |
+                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, nl))) << 16;
+        };
+        unsigned stars = 0, s = 0, n = 0;
+        std::size_t k = 0;
+        for (; k + 32 <= lim; k += 32) {
+            n = at(k, s);
+            if (n != 0) break;
+            stars |= s;
+        }
+        if (n == 0) {
+            if (k == lim) {
+                star = stars != 0;
+                return lim;
+            }
+            // The last part, up to 31 bytes: reads at most 31 bytes past lim, where tail_pad bytes
+            // follow the data.
+            unsigned keep = (1u << (lim - k)) - 1;
+            n = at(k, s) & keep;
+            s &= keep;
+            if (n == 0) {
+                star = (stars | s) != 0;
+                return lim;
+            }
+        }
+        unsigned first = static_cast<unsigned>(std::countr_zero(n));
+        star = (stars | (s & ((1u << first) - 1))) != 0;
+        return k + first;
+#else
+        const void* nlp = std::memchr(p, '\n', lim);
+        std::size_t j = nlp ? static_cast<std::size_t>(static_cast<const char*>(nlp) - p) : lim;
+        star = std::memchr(p, '*', j) != nullptr;
+        return j;
+#endif
     }
 };
 
@@ -274,15 +344,22 @@ inline std::uint64_t nondigits(std::uint64_t w) {
 // fixed formats, so the next row's number almost always has the same shape; checking that it has is
 // much cheaper than finding it character by character.
 struct Shape {
-    long first = 0;
+    long first = -(1L << 40);               // so far before any line that no shape fits
     std::size_t n = std::string_view::npos; // ni + 1 + nf; npos: no shape
     unsigned ni = 0;
-    std::uint64_t blanks = 0;               // the bytes before the number that must be blanks
-    std::uint64_t digits0 = 0, digits1 = 0; // high bits at the digits of the 16 bytes from the number
-    std::uint64_t point = 0;                // the point at its place in the first 8 of them
-    unsigned int_shift = 0, frac_shift = 0; // moving ni or nf digits to the top of a word
-    std::uint64_t scale = 1;                // 10^nf
-    double divisor = 1;                     // 10^nf
+    bool may_sign = false;    // a sign may stand before the number (first >= 2)
+    bool packed = false;      // all ni + nf digits decode as one word
+    std::uint64_t blanks = 0; // the bytes before the number that must be blanks
+    // From the number: the integer digits and the point in its first 8 bytes, the fraction's digits in
+    // the 8 bytes after the point.
+    std::uint64_t int_digits = 0, frac_digits = 0; // high bits at the digits
+    std::uint64_t point_mask = 0, point = 0;       // the point's byte, and '.' there
+    unsigned int_shift = 0, frac_shift = 0;        // moving ni or nf digits to the top of a word
+    // Packed: the integer digits, moved to the top with the fraction's, and where their '0's lie.
+    unsigned packed_shift = 0;
+    std::uint64_t packed_int = 0, packed_zeros = 0, packed_digits = 0;
+    std::uint64_t scale = 1; // 10^nf
+    double divisor = 1;      // 10^nf
 };
 
 // The value of the decimal digits that `shift` moved to the top of w (w - bytes('0') << shift), the
@@ -302,8 +379,8 @@ inline std::uint64_t digits_value(std::uint64_t v) {
 [[gnu::always_inline]] inline bool scan_shaped(std::string_view s, std::size_t a, std::size_t floor,
                                                bool column, const Shape& sh, double& out, std::size_t& end) {
     const long d = static_cast<long>(a) + sh.first;
-    if (d < 1 || static_cast<std::size_t>(d) > s.size() || sh.n > s.size() - static_cast<std::size_t>(d))
-        return false;
+    // 1 <= d and d + n <= the line's length.
+    if (((d - 1) | (static_cast<long>(s.size()) - static_cast<long>(sh.n) - d)) < 0) return false;
     const char* const p = s.data() + d;
     bool ok, neg = false;
     if (sh.first > 0) {
@@ -312,22 +389,34 @@ inline std::uint64_t digits_value(std::uint64_t v) {
         std::uint64_t x = load8(p - 8) ^ bytes(' ');
         unsigned last = static_cast<unsigned>(x >> 56);
         neg = last == ('-' ^ ' ');
-        ok = ((x & sh.blanks) == 0) & ((last == 0) | ((neg | (last == ('+' ^ ' '))) & (sh.first >= 2)));
+        // '+' ^ ' ' and '-' ^ ' ' are 0x0B and 0x0D.
+        ok = ((x & sh.blanks) == 0) & ((last == 0) | (sh.may_sign & (((last - 0x0Bu) & ~2u) == 0)));
     } else {
         // The column lies inside the number: the token that covers it starts after a blank, where the
         // number does, and no floor lies past that start.
         ok = column & (p[-1] == ' ') & (std::min(floor, a) <= static_cast<std::size_t>(d));
     }
-    std::uint64_t w0 = load8(p), w1 = load8(p + 8);
-    ok &= ((nondigits(w0) & sh.digits0) | (nondigits(w1) & sh.digits1)) == 0;
-    ok &= (w0 & (sh.point * 0xFF)) == sh.point * '.';
+    const std::uint64_t w0 = load8(p), wf = load8(p + sh.ni + 1);
+    ok &= (w0 & sh.point_mask) == sh.point;
     ok &= (static_cast<std::size_t>(d) + sh.n == s.size()) | (p[sh.n] == ' ');
-    if (!ok) return false;
-    // Below the digits no byte borrows; the bytes after them, which may, are shifted out, and zeros
-    // come in as leading zeros (the two shifts keep a shift of 64 defined).
-    std::uint64_t ip = digits_value(((w0 - bytes('0')) << sh.int_shift) << 8);
-    std::uint64_t fp = digits_value(((load8(p + sh.ni + 1) - bytes('0')) << sh.frac_shift) << 8);
-    double v = static_cast<double>(ip * sh.scale + fp) / sh.divisor;
+    std::uint64_t m;
+    if (sh.packed) {
+        // Both parts' digits side by side at the top of one word, '0' taken off only where they are (a
+        // borrow from the zeros below them would reach them).
+        const std::uint64_t digits = ((w0 << sh.packed_shift) & sh.packed_int) | (wf << sh.frac_shift);
+        ok &= (nondigits(digits) & sh.packed_digits) == 0;
+        if (!ok) return false;
+        m = digits_value(digits - sh.packed_zeros);
+    } else {
+        ok &= ((nondigits(w0) & sh.int_digits) | (nondigits(wf) & sh.frac_digits)) == 0;
+        if (!ok) return false;
+        // Below the digits no byte borrows; the bytes after them, which may, are shifted out, and zeros
+        // come in as leading zeros (the two shifts keep a shift of 64 defined).
+        std::uint64_t ip = digits_value(((w0 - bytes('0')) << sh.int_shift) << 8);
+        std::uint64_t fp = digits_value(((wf - bytes('0')) << sh.frac_shift) << 8);
+        m = ip * sh.scale + fp;
+    }
+    double v = static_cast<double>(static_cast<std::int64_t>(m)) / sh.divisor;
     out = neg ? -v : v;
     end = static_cast<std::size_t>(d) + sh.n;
     return true;
@@ -351,12 +440,24 @@ Shape learn_shape(std::string_view s, std::size_t a, std::size_t floor, bool col
     sh.first = static_cast<long>(i) - static_cast<long>(a);
     if (sh.ni > 7 || nf > 7 || sh.n == 1 || sh.first > 8) return none;
     if (sh.first <= 0 && (!column || sh.n <= static_cast<std::size_t>(-sh.first))) return none;
+    sh.may_sign = sh.first >= 2;
     if (sh.first > 1) sh.blanks = 0x00FFFFFFFFFFFFFFULL & (0x00FFFFFFFFFFFFFFULL << (8 * (8 - sh.first)));
-    for (unsigned k = 0; k < sh.n; ++k)
-        if (k != sh.ni) (k < 8 ? sh.digits0 : sh.digits1) |= 0x80ULL << (8 * (k % 8));
-    sh.point = 1ULL << (8 * sh.ni);
+    for (unsigned k = 0; k < sh.ni; ++k) sh.int_digits |= 0x80ULL << (8 * k);
+    for (unsigned k = 0; k < nf; ++k) sh.frac_digits |= 0x80ULL << (8 * k);
+    sh.point_mask = 0xFFULL << (8 * sh.ni);
+    sh.point = static_cast<std::uint64_t>('.') << (8 * sh.ni);
     sh.int_shift = 8 * (7 - sh.ni);
     sh.frac_shift = 8 * (7 - nf);
+    const unsigned digits = sh.ni + nf;
+    sh.packed = digits <= 8 && nf >= 1;
+    if (sh.packed) {
+        sh.packed_shift = 8 * (8 - digits);
+        sh.frac_shift = 8 * (8 - nf);
+        std::uint64_t top = digits == 8 ? ~0ULL : ~0ULL << (8 * (8 - digits));
+        sh.packed_int = top & ~(~0ULL << (8 * (8 - nf)));
+        sh.packed_zeros = bytes('0') & top;
+        sh.packed_digits = bytes(0x80) & top;
+    }
     sh.divisor = pow10[nf];
     for (unsigned k = 0; k < nf; ++k) sh.scale *= 10;
     double again = 0;
@@ -368,13 +469,33 @@ Shape learn_shape(std::string_view s, std::size_t a, std::size_t floor, bool col
 }
 
 // The column of the first ':' when the text before it is blanks and then one line number, else -1.
-long row_colon(std::string_view s) {
+long row_colon_general(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
     std::size_t digits = i;
     while (i < s.size() && is_digit(s[i])) ++i;
     if (i == digits || i >= s.size() || s[i] != ':') return -1;
     return static_cast<long>(i);
+}
+
+[[gnu::always_inline]] inline long row_colon(std::string_view s) {
+    // The usual row starts with its line number in five places ("   12:"): checked in one word.
+    if (s.size() > 5) {
+        constexpr std::uint64_t five = 0x0000008080808080ULL;
+        const std::uint64_t w = load8(s.data());
+        const std::uint64_t nd = nondigits(w) & five;
+        const std::uint64_t x = w ^ bytes(' ');
+        const std::uint64_t blank = ~(((x & bytes(0x7F)) + bytes(0x7F)) | x) & five;
+        // Digits or blanks, a digit last, no blank after a digit, then the colon.
+        if (((nd & ~blank) == 0) & ((nd & 0x0000008000000000ULL) == 0) & ((~nd & (blank >> 8) & five) == 0) &
+            (((w >> 40) & 0xFF) == ':')) {
+#ifdef FITLENS_SCAN_CHECKS
+            check_agrees(row_colon_general(s) == 5, "a row's colon");
+#endif
+            return 5;
+        }
+    }
+    return row_colon_general(s);
 }
 
 // Brings v's capacity down to its size when the room left over is more than a small part of it, so
@@ -496,16 +617,7 @@ struct TableBuilder {
 };
 
 // One 3-character quantum-number field, "%d" on those characters alone.
-int scan_qn(std::string_view s, std::size_t at) {
-    if (at + 3 <= s.size()) {
-        // The usual right-aligned fields: "  7", " 17", "117".
-        char a = s[at], b = s[at + 1], c = s[at + 2];
-        if (is_digit(c)) {
-            if (a == ' ' && b == ' ') return c - '0';
-            if (a == ' ' && is_digit(b)) return (b - '0') * 10 + (c - '0');
-            if (is_digit(a) && is_digit(b)) return (a - '0') * 100 + (b - '0') * 10 + (c - '0');
-        }
-    }
+int scan_qn_general(std::string_view s, std::size_t at) {
     std::size_t end = std::min(s.size(), at + 3);
     std::size_t i = at;
     while (i < end && is_space(s[i])) ++i;
@@ -514,6 +626,37 @@ int scan_qn(std::string_view s, std::size_t at) {
     int v = 0;
     for (; i < end && is_digit(s[i]); ++i) v = v * 10 + (s[i] - '0');
     return neg ? -v : v;
+}
+
+// The usual right-aligned fields ("  7", " 17", "117").
+inline int scan_qn(std::string_view s, std::size_t at) {
+    if (at + 3 <= s.size()) {
+        char a = s[at], b = s[at + 1], c = s[at + 2];
+        if (is_digit(c)) {
+            if (a == ' ' && b == ' ') return c - '0';
+            if (a == ' ' && is_digit(b)) return (b - '0') * 10 + (c - '0');
+            if (is_digit(a) && is_digit(b)) return (a - '0') * 100 + (b - '0') * 10 + (c - '0');
+        }
+    }
+    return scan_qn_general(s, at);
+}
+
+// Two neighbouring fields of the usual kind from p at once, without a branch on their digits (which
+// vary from row to row); false when either is of another kind.
+[[gnu::always_inline]] inline bool scan_qn_pair(const char* p, int& first, int& second) {
+    constexpr std::uint64_t six = 0x0000808080808080ULL; // the high bits of the two fields' bytes
+    const std::uint64_t w = load8(p);
+    const std::uint64_t nd = nondigits(w) & six;
+    const std::uint64_t x = w ^ bytes(' ');
+    const std::uint64_t blank = ~(((x & bytes(0x7F)) + bytes(0x7F)) | x) & six;
+    // Every byte a digit or a blank, each field's last a digit, and no digit before a blank in a field.
+    const bool ok = ((nd & ~blank) == 0) & ((nd & 0x0000800000800000ULL) == 0) &
+                    ((~nd & (blank >> 8) & 0x0000000080000080ULL) == 0);
+    const std::uint64_t dv = (w ^ bytes('0')) & bytes(0x0F); // digits' values, blanks 0
+    const std::uint64_t tens = dv * 10 + (dv >> 8);          // two digits' value at each field's start
+    first = static_cast<int>((tens & 0xFF) * 10 + ((dv >> 16) & 0xFF));
+    second = static_cast<int>(((tens >> 24) & 0xFF) * 10 + ((dv >> 40) & 0xFF));
+    return ok;
 }
 
 // The places of a row where numbers are read, each with the shape its number had in the row before.
@@ -566,14 +709,10 @@ struct RowShapes {
     }
 
 #ifdef FITLENS_SCAN_CHECKS
-    // In checking builds (tests under the sanitizers, the fuzzer) every number read by its shape is read
-    // the general way too, and the two must agree to the bit.
     static void check_same(std::size_t end, double value, std::size_t general_end, double general) {
-        if (end != general_end ||
-            std::bit_cast<std::uint64_t>(value) != std::bit_cast<std::uint64_t>(general)) {
-            std::fprintf(stderr, "scan: a number read by its shape differs from the general scan\n");
-            std::abort();
-        }
+        check_agrees(end == general_end &&
+                         std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(general),
+                     "a number read by its shape");
     }
 #endif
 };
@@ -582,7 +721,27 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     std::string_view s = ln.text;
     std::size_t c = static_cast<std::size_t>(colon);
     std::size_t i = tb.next_row();
-    for (std::size_t k = 0; k < tb.nqn2; ++k) tb.t.QN[k * tb.stride + i] = scan_qn(s, c + 2 + 3 * k);
+    {
+        int* q = tb.t.QN.data() + i;
+        const std::size_t stride = tb.stride, n = tb.nqn2, from = c + 2;
+        // Fields wholly inside the line are taken two at a time; the pair's read may go past its end.
+        const std::size_t whole = s.size() > from ? std::min(n, (s.size() - from) / 3) : 0;
+        std::size_t k = 0;
+        for (; k + 1 < whole; k += 2) {
+            int a, b;
+            if (!scan_qn_pair(s.data() + from + 3 * k, a, b)) {
+                a = scan_qn_general(s, from + 3 * k);
+                b = scan_qn_general(s, from + 3 * k + 3);
+            }
+#ifdef FITLENS_SCAN_CHECKS
+            check_agrees(a == scan_qn_general(s, from + 3 * k) && b == scan_qn_general(s, from + 3 * k + 3),
+                         "a quantum number");
+#endif
+            q[k * stride] = a;
+            q[(k + 1) * stride] = b;
+        }
+        for (; k < n; ++k) q[k * stride] = scan_qn(s, from + 3 * k);
+    }
     // Everything after the colon moves right with a wider line number and with more than six
     // quantum numbers per state.
     long shift = (colon - 5) + 6L * std::max(0, dqn - 6);
@@ -607,11 +766,12 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     tb.t.excluded.push_back(excluded ? 1 : 0);
     tb.t.est_err.push_back(est);
     if (is_long) {
-        BlendRow b;
+        // Filled in place: a copy would load the figures back as one wide read just after they were
+        // stored one by one, which the processor cannot forward and waits for.
+        BlendRow& b = tb.t.blends.emplace_back();
         b.row = static_cast<int>(i);
         shapes.next(OWN_RES, s, shapes.column(OWN_CFS, s, col(59), floor, b.own_calc), b.own_diff);
         shapes.next(WT, s, cfs_end, b.wt);
-        tb.t.blends.push_back(b);
     }
 }
 
@@ -679,7 +839,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             bool more = true;
             for (int i = 0; i < st.nlines; ++i) {
                 if (!(more = src.next(ln))) break;
-                bool excluded = contains(ln.text, exclusion_marker);
+                bool excluded = ln.star && contains(ln.text, exclusion_marker);
                 if (excluded && !(more = src.next(ln))) break;
                 long colon = row_colon(ln.text);
                 if (colon < 0) {

@@ -764,6 +764,90 @@ TEST(Scan, ARowReadsTheSameWhateverTheRowsBeforeIt) {
     EXPECT_GT(variants.size(), 200u);
 }
 
+// "%d" on a field's characters alone, 0 when no number stands there: the reading every quantum-number
+// field must get, whatever way it is read.
+int plain_field(const std::string& f) {
+    int v = 0;
+    return std::sscanf(f.c_str(), "%d", &v) == 1 ? v : 0;
+}
+
+// Quantum-number fields are read two at a time when both have the usual form; every other form, in
+// either place of a pair, must read as the field alone would.
+TEST(Scan, EveryFormOfAQuantumNumberFieldReadsAsItself) {
+    const std::vector<std::string> fields = {"  7",  " 17",  "117", "007", " 07", "  0", "   ",
+                                             " -1",  "-12",  "+12", "1 2", "12 ", "1  ", " 1 ",
+                                             "\t 7", " \t7", "x12", "1x2", "99x", "- 1"};
+    const std::string base = row(r(3, {4, 2, 3, 3, 1, 2}, 23456.789, 23457.289));
+    int checked = 0;
+    for (const std::string& f : fields)
+        for (int k = 0; k < 6; ++k) {
+            std::string v = base;
+            v.replace(7 + 3 * static_cast<std::size_t>(k), 3, f);
+            SCOPED_TRACE("field " + std::to_string(k) + " \"" + f + "\"");
+            FitStore st;
+            ASSERT_TRUE(scan_text(join({header(1, 8, 10), marker(), v, rmsA, sigA}), 3, st).ok);
+            const FitTable& t = st.tables.at(0);
+            ASSERT_EQ(t.rows, 1);
+            for (int q = 0; q < 6; ++q)
+                EXPECT_EQ(t.QN.at(static_cast<std::size_t>(q)), plain_field(v.substr(7 + 3 * q, 3))) << q;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 120);
+}
+
+// A row starts with blanks and one line number before its colon, checked in one step for the usual
+// five places; every other start must read as before.
+TEST(Scan, RowStartsReadAsRowsOnlyWithOneLineNumber) {
+    const std::string rest = row(r(1, {1, 0, 1, 0, 0, 0}, 12000.5, 12000.25)).substr(5);
+    struct Start {
+        std::string text;
+        bool row;
+    };
+    for (const Start& s : std::vector<Start>{{"    1", true},
+                                             {"99999", true},
+                                             {"00012", true},
+                                             {"\t  12", true},
+                                             {"   12", true},
+                                             {" 1 12", false},
+                                             {"1    ", false},
+                                             {"     ", false},
+                                             {"  -12", false},
+                                             {"  x12", false},
+                                             {"123456", true},
+                                             {"   7", true}}) {
+        SCOPED_TRACE("\"" + s.text + "\"");
+        FitStore st;
+        ASSERT_TRUE(scan_text(join({header(2, 8, 10), marker(), r1, s.text + rest, rmsA, sigA}), 3, st).ok);
+        ASSERT_EQ(st.tables.at(0).rows, s.row ? 2 : 1);
+        if (s.row) {
+            EXPECT_EQ(st.tables[0].mfs.at(1), 12000.5);
+        }
+    }
+}
+
+// Line ends and exclusion markers are found in one pass over each line, in steps of a few bytes: a
+// marker anywhere in lines of every length, and a stray '*' that is no marker, must be read alike.
+TEST(Scan, MarkersAndLineEndsAtEveryPlace) {
+    const std::string mark = excluded();
+    for (const char* eol : {"\n", "\r\n"})
+        for (std::size_t pad = 0; pad < 70; ++pad) {
+            SCOPED_TRACE("pad " + std::to_string(pad) + (eol[0] == '\r' ? " CRLF" : " LF"));
+            const std::string marked = std::string(pad, ' ') + mark + std::string(pad % 37, ' ');
+            // A '*' after the numbers (within a long line's first piece or past it) marks nothing.
+            const std::string starred = r2 + std::string(pad, ' ') + "*";
+            FitStore st;
+            ASSERT_TRUE(
+                scan_text(
+                    join({header(4, 8, 10), marker(), r1, marked, starred, r3, marked, r1, rmsA, sigA}, eol),
+                    3, st)
+                    .ok);
+            const FitTable& t = st.tables.at(0);
+            ASSERT_EQ(t.rows, 4);
+            EXPECT_EQ(t.excluded, (std::vector<unsigned char>{0, 1, 0, 1}));
+            EXPECT_EQ(t.mfs, (std::vector<double>{12000.5, 24000.125, 36000.75, 12000.5}));
+        }
+}
+
 TEST(Scan, MemoryFollowsRowsRead) {
     std::string text = header(99999, 8, 100) + "\n" + marker() + "\n";
     for (int i = 1; i <= 1000; ++i) text += row(r(i, {1, 2, 3}, 100.0 + i, 100.0 + i)) + "\n";
