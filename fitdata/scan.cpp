@@ -722,7 +722,7 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     std::size_t c = static_cast<std::size_t>(colon);
     std::size_t i = tb.next_row();
     {
-        int* q = tb.t.QN.data() + i;
+        int* const q = tb.t.QN.data(); // null with no quantum numbers, and then not used
         const std::size_t stride = tb.stride, n = tb.nqn2, from = c + 2;
         // Fields wholly inside the line are taken two at a time; the pair's read may go past its end.
         const std::size_t whole = s.size() > from ? std::min(n, (s.size() - from) / 3) : 0;
@@ -737,10 +737,10 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
             check_agrees(a == scan_qn_general(s, from + 3 * k) && b == scan_qn_general(s, from + 3 * k + 3),
                          "a quantum number");
 #endif
-            q[k * stride] = a;
-            q[(k + 1) * stride] = b;
+            q[k * stride + i] = a;
+            q[(k + 1) * stride + i] = b;
         }
-        for (; k < n; ++k) q[k * stride] = scan_qn(s, from + 3 * k);
+        for (; k < n; ++k) q[k * stride + i] = scan_qn(s, from + 3 * k);
     }
     // Everything after the colon moves right with a wider line number and with more than six
     // quantum numbers per state.

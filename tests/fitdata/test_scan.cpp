@@ -248,17 +248,17 @@ std::vector<Case> cases() {
                  {},
                  {{MFS, 1, 1, 36000.75}}});
     c.push_back({"dqn_zero_stores_no_quantum_numbers",
-                 join({header(3, 8, 10), marker(), r1, rmsA, sigA}),
+                 join({header(3, 8, 10), marker(), r1, r2, r3, rmsA, sigA}),
                  0,
                  {},
                  true,
                  "",
                  1,
-                 {1},
+                 {3},
                  0,
-                 1,
+                 3,
                  {},
-                 {{MFS, 0, 0, 12000.5}}});
+                 {{MFS, 0, 0, 12000.5}, {MFS, 0, 2, 36000.75}}});
 
     // Table extent: the header's count is an upper bound, and the first non-row ends the table.
     c.push_back({"table_ends_at_first_non_row",
