@@ -337,6 +337,12 @@ inline std::uint64_t nondigits(std::uint64_t w) {
     return (((t & bytes(0x7F)) + bytes(0x76)) | t) & bytes(0x80);
 }
 
+// High bit set in each byte of w that is a blank, exact in the same way.
+inline std::uint64_t blanks(std::uint64_t w) {
+    std::uint64_t t = w ^ bytes(' ');
+    return ~(((t & bytes(0x7F)) + bytes(0x7F)) | t) & bytes(0x80);
+}
+
 // How a number stood in the row before at one place of a table, relative to where its scan starts (the
 // column, or the end of the number before): its unsigned part (digits, a point, digits) begins `first`
 // characters after the start (at or before the start: the column lies inside the number), holds ni and
@@ -403,7 +409,7 @@ inline std::uint64_t digits_value(std::uint64_t v) {
     if (sh.packed) {
         // Both parts' digits side by side at the top of one word, '0' taken off only where they are (a
         // borrow from the zeros below them would reach them).
-        const std::uint64_t digits = ((w0 << sh.packed_shift) & sh.packed_int) | (wf << sh.frac_shift);
+        const std::uint64_t digits = ((w0 << sh.packed_shift) & sh.packed_int) | ((wf << sh.frac_shift) << 8);
         ok &= (nondigits(digits) & sh.packed_digits) == 0;
         if (!ok) return false;
         m = digits_value(digits - sh.packed_zeros);
@@ -452,7 +458,6 @@ Shape learn_shape(std::string_view s, std::size_t a, std::size_t floor, bool col
     sh.packed = digits <= 8 && nf >= 1;
     if (sh.packed) {
         sh.packed_shift = 8 * (8 - digits);
-        sh.frac_shift = 8 * (8 - nf);
         std::uint64_t top = digits == 8 ? ~0ULL : ~0ULL << (8 * (8 - digits));
         sh.packed_int = top & ~(~0ULL << (8 * (8 - nf)));
         sh.packed_zeros = bytes('0') & top;
@@ -484,8 +489,7 @@ long row_colon_general(std::string_view s) {
         constexpr std::uint64_t five = 0x0000008080808080ULL;
         const std::uint64_t w = load8(s.data());
         const std::uint64_t nd = nondigits(w) & five;
-        const std::uint64_t x = w ^ bytes(' ');
-        const std::uint64_t blank = ~(((x & bytes(0x7F)) + bytes(0x7F)) | x) & five;
+        const std::uint64_t blank = blanks(w) & five;
         // Digits or blanks, a digit last, no blank after a digit, then the colon.
         if (((nd & ~blank) == 0) & ((nd & 0x0000008000000000ULL) == 0) & ((~nd & (blank >> 8) & five) == 0) &
             (((w >> 40) & 0xFF) == ':')) {
@@ -647,8 +651,7 @@ inline int scan_qn(std::string_view s, std::size_t at) {
     constexpr std::uint64_t six = 0x0000808080808080ULL; // the high bits of the two fields' bytes
     const std::uint64_t w = load8(p);
     const std::uint64_t nd = nondigits(w) & six;
-    const std::uint64_t x = w ^ bytes(' ');
-    const std::uint64_t blank = ~(((x & bytes(0x7F)) + bytes(0x7F)) | x) & six;
+    const std::uint64_t blank = blanks(w) & six;
     // Every byte a digit or a blank, each field's last a digit, and no digit before a blank in a field.
     const bool ok = ((nd & ~blank) == 0) & ((nd & 0x0000800000800000ULL) == 0) &
                     ((~nd & (blank >> 8) & 0x0000000080000080ULL) == 0);
