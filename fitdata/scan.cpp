@@ -546,13 +546,14 @@ struct TableBuilder {
     }
 
     void reserve_rows(std::size_t rows, bool filled) {
-        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) {
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) {
             v->reserve(rows);
             prepare(*v, filled);
         }
-        t.longrow.reserve(rows);
-        t.excluded.reserve(rows);
-        t.est_err.reserve(rows);
+        for (auto* v : {&t.longrow, &t.excluded}) {
+            v->reserve(rows);
+            prepare(*v, filled);
+        }
     }
 
     void start() {
