@@ -178,26 +178,6 @@ bool read_triples(std::string_view s, bool ends_line, std::vector<FitCorrelation
     return out.size() > old;
 }
 
-// Two pieces of a number written apart ("-6.6029" and "E-03") as one text, on the stack when short.
-struct Joined {
-    char small[64];
-    std::string big;
-    std::string_view text;
-
-    Joined(std::string_view a, std::string_view b) {
-        if (a.size() + b.size() <= sizeof small) {
-            a.copy(small, a.size());
-            b.copy(small + a.size(), b.size());
-            text = std::string_view(small, a.size() + b.size());
-        } else {
-            big.assign(a).append(b);
-            text = big;
-        }
-    }
-    Joined(const Joined&) = delete;
-    Joined& operator=(const Joined&) = delete;
-};
-
 } // namespace
 
 bool parse_param_row(std::string_view s, FitParam& out) {
@@ -264,12 +244,8 @@ bool parse_param_row(std::string_view s, FitParam& out) {
     if (ce == npos || skip_blanks(s, ce) != s.size()) return false;
 
     double value = 0, error = 0;
-    if (!to_double(Joined(value_text, exp_text).text, value)) return false;
-    char e10[16] = {'e'};
-    auto [e10_end, e10_ec] = std::to_chars(e10 + 1, e10 + sizeof e10, exp - decimals);
-    if (e10_ec != std::errc()) return false;
-    Joined err_text(err_digits, std::string_view(e10, static_cast<std::size_t>(e10_end - e10)));
-    if (!to_double(err_text.text, error)) return false;
+    if (!to_double(std::string(value_text).append(exp_text), value)) return false;
+    if (!to_double(std::string(err_digits) + "e" + std::to_string(exp - decimals), error)) return false;
 
     out.index = index;
     out.code = neg_code ? -code : code;
@@ -289,11 +265,6 @@ IterationInfo& block_of(FitStore& st) {
     std::size_t b = static_cast<std::size_t>(std::max(st.nblocks, 0));
     if (st.iterations.size() <= b) st.iterations.resize(b + 1);
     return st.iterations[b];
-}
-
-void start_matrix(FitStore& st, bool& in_matrix) {
-    st.correlations.clear();
-    in_matrix = true;
 }
 
 // " END OF ITERATION  1 OLD, NEW RMS ERROR=      661.44967         0.23637": the two numbers after the
@@ -350,7 +321,7 @@ void FitInfoReader::line(std::string_view s, bool ends_line) {
         }
         break;
     case 'E':
-        if (t.starts_with(end_text)) start_matrix(store, in_matrix);
+        if (t.starts_with(end_text)) start_matrix();
         break;
     default:
         if (is_digit(t[0])) {
@@ -363,14 +334,22 @@ void FitInfoReader::line(std::string_view s, bool ends_line) {
     }
 }
 
-void FitInfoReader::table() {
+void FitInfoReader::start_matrix() {
+    store.correlations.clear();
+    in_matrix = true;
+}
+
+void FitInfoReader::stop() {
     in_params = false;
     in_matrix = false;
 }
 
+void FitInfoReader::table() {
+    stop();
+}
+
 void FitInfoReader::rms_line(std::string_view s) {
-    in_params = false;
-    in_matrix = false;
+    stop();
     IterationInfo& it = block_of(store);
     it.mw_rms = figure(s, mw_rms_text);
     it.ir_rms = figure(s, ir_rms_text);
@@ -380,12 +359,11 @@ void FitInfoReader::rms_second(std::string_view s) {
     std::size_t at = s.find(end_text);
     if (at == npos) return;
     read_end_of_iteration(s, at + end_text.size(), block_of(store));
-    start_matrix(store, in_matrix);
+    start_matrix();
 }
 
 void FitInfoReader::finish() {
-    in_params = false;
-    in_matrix = false;
+    stop();
     if (store.iterations.size() < static_cast<std::size_t>(std::max(store.nblocks, 0)))
         store.iterations.resize(static_cast<std::size_t>(store.nblocks));
     for (IterationInfo& it : store.iterations) it.params.shrink_to_fit();

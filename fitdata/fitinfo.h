@@ -51,6 +51,13 @@ struct FitInfoReader {
     void finish();
 
     FitStore& store;
+
+  private:
+    // Only the matrix after the last "END OF ITERATION" line counts: each such line starts it anew.
+    void start_matrix();
+    // A table marker, an RMS line or the end of the listing ends a parameter list and a matrix.
+    void stop();
+
     bool in_params = false; // the lines so far since a parameter heading were all rows
     bool in_matrix = false; // the lines so far since an "END OF ITERATION" line were all triples
 };

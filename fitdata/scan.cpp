@@ -314,10 +314,6 @@ std::size_t scan_at_column(std::string_view s, std::size_t col, double& out, std
     return scan_double(s, from, out);
 }
 
-void scan_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
-    scan_at_column(s, col, out, floor);
-}
-
 // Eight bytes of the line buffer from p, the first one lowest.
 inline std::uint64_t load8(const char* p) {
     std::uint64_t w;
@@ -610,7 +606,7 @@ struct TableBuilder {
         trim(t.est_err);
         trim(t.blends);
         t.rows = static_cast<int>(rows);
-        t.nlong = static_cast<int>(std::count(t.longrow.begin(), t.longrow.end(), 1));
+        t.nlong = static_cast<int>(t.blends.size()); // one blend per long row
         t.nshort = t.rows - t.nlong;
         if (rows > 0) {
             expect = rows;
@@ -860,10 +856,10 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             if (!more) break;
         } else if (contains(ln.text, rms_marker)) {
             double r = 0, s = 0;
-            scan_column(ln.text, 17, r);
+            scan_at_column(ln.text, 17, r);
             info.rms_line(ln.text);
             if (src.next(ln)) {
-                scan_column(ln.text, 41, s);
+                scan_at_column(ln.text, 41, s);
                 info.rms_second(ln.text);
             }
             st.rms.push_back(r);

@@ -46,17 +46,14 @@ void print_csv(const FitStore& st) {
     put("%s", head.c_str());
     for (int b = 0; b < st.nblocks; ++b) {
         const FitTable& t = st.tables[static_cast<std::size_t>(b)];
-        auto blend = t.blends.begin(); // the blends are in row order: one walk, no search per row
         for (int i = 0; i < t.rows && write_error == 0; ++i) {
             put("%d,%d", b + 1, i + 1);
             for (int k = 0; k < 2 * st.dqn; ++k) put(",%d", t.qn_run(k)[i]);
             std::size_t r = static_cast<std::size_t>(i);
             put(",%.17g,%.17g,%.17g,%.17g,%s", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
                 t.longrow[r] ? "long" : "short");
-            const bool own = blend != t.blends.end() && blend->row == i;
-            const BlendRow self{i, t.cfs[r], t.res[r], 1.0};
-            const BlendRow& x = own ? *blend++ : self;
-            put(",%d,%.17g,%.17g,%.17g,%.17g\n", t.excluded[r], t.est_err[r], x.own_calc, x.own_diff, x.wt);
+            put(",%d,%.17g,%.17g,%.17g,%.17g\n", t.excluded[r], t.est_err[r], t.own_calc(i), t.own_diff(i),
+                t.weight(i));
         }
     }
 }
@@ -79,17 +76,10 @@ std::string csv_field(std::string_view v) {
     return q + '"';
 }
 
-const IterationInfo* info_of(const FitStore& st, int b) {
-    std::size_t i = static_cast<std::size_t>(b);
-    return i < st.iterations.size() ? &st.iterations[i] : nullptr;
-}
-
 void print_params(const FitStore& st) {
     put("iteration,index,code,label,value,error,change\n");
     for (int b = 0; b < st.nblocks; ++b) {
-        const IterationInfo* it = info_of(st, b);
-        if (!it) continue;
-        for (const FitParam& p : it->params)
+        for (const FitParam& p : st.iterations[static_cast<std::size_t>(b)].params)
             put("%d,%d,%lld,%s,%.17g,%.17g,%.17g\n", b + 1, p.index, p.code, csv_field(p.label).c_str(),
                 p.value, p.error, p.change);
     }
@@ -106,17 +96,14 @@ std::string opt_field(const std::optional<double>& v) {
 void print_iterations(const FitStore& st) {
     put("iteration,rows,rejected,diverging,marquardt,trust,mw_avg,ir_avg,mw_rms,ir_rms,old_rms_error,"
         "new_rms_error\n");
-    static const IterationInfo none;
     for (int b = 0; b < st.nblocks; ++b) {
-        const IterationInfo* p = info_of(st, b);
-        const IterationInfo& it = p ? *p : none;
         std::size_t i = static_cast<std::size_t>(b);
-        int rows = i < st.tables.size() ? st.tables[i].rows : 0;
+        const IterationInfo& it = st.iterations[i];
         std::string figs;
         for (const std::optional<double>* v : {&it.marquardt, &it.trust, &it.mw_avg, &it.ir_avg, &it.mw_rms,
                                                &it.ir_rms, &it.old_rms_error, &it.new_rms_error})
             figs += opt_field(*v);
-        put("%d,%d,%d,%d%s\n", b + 1, rows, it.rejected, it.diverging, figs.c_str());
+        put("%d,%d,%d,%d%s\n", b + 1, st.tables[i].rows, it.rejected, it.diverging, figs.c_str());
     }
 }
 
