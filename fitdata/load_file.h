@@ -13,13 +13,12 @@ extern char fitpath[RT_PATH_MAX];
 // application points it at Change_X at start; while null, a load draws nothing.
 extern CtrlCallbackPtr load_redraw;
 
-// Load callback. On the commit event only: reads PANEL_NQN, asks for a "*.fit" file, scans it and, if
-// it could be read, writes PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes
-// PANEL_NITER, the maximum of PANEL_ITERATION, PANEL_NLONG and PANEL_NSHORT, and runs load_redraw. A
-// cancelled dialog ends the load silently; a file that cannot be opened, is not a regular file (a
-// directory, a device, a FIFO: refused before it is opened) or cannot be read soundly (no header, not
-// enough memory, ...) gets one message naming the file and the reason, and the store and the panel stay
-// as they were. Arguments other than event are ignored; returns 0.
+// Load callback. On the commit event only: reads PANEL_NQN, asks for a "*.fit" file and reads it with
+// load_path (see there for what a load that goes through writes). A cancelled dialog ends the load
+// silently; a file that cannot be opened, is not a regular file (a directory, a device, a FIFO: refused
+// before it is opened) or cannot be read soundly (no header, not enough memory, ...) gets one message
+// naming the file and the reason, and the store and the panel stay as they were. Arguments other than
+// event are ignored; returns 0.
 int load_file(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
 // What load_path did: read the listing, or refused it with the message a load shows for it
@@ -30,10 +29,12 @@ struct LoadOutcome {
 };
 
 // Reads the listing at `path` with `nqn` quantum numbers per state exactly as load_file does once its
-// dialog has given a path: scans it, and if it could be read, keeps the path in fitpath, writes the
-// panel's counts, replaces the store and runs load_redraw. A listing that cannot be opened or read
-// soundly, or a path longer than fitpath holds, is refused: nothing changes and the outcome says why.
-// Shows no message itself. load_file after its dialog, reload and drop all load through it.
+// dialog has given a path: scans it, and if it could be read, keeps the path in fitpath, writes
+// PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes PANEL_NITER, the maximum of
+// PANEL_ITERATION, PANEL_QN_A and PANEL_QN_B, PANEL_NLONG and PANEL_NSHORT, and runs load_redraw. A
+// listing that cannot be opened or read soundly, or a path longer than fitpath holds, is refused:
+// nothing changes and the outcome says why. Shows no message itself. load_file after its dialog,
+// reload and drop all load through it.
 LoadOutcome load_path(const char* path, int nqn);
 
 // Called by load_path with reading 1 before it opens the file and with reading 0 once the load has

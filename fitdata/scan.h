@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one-pass scan of a fit listing into a FitStore; standard library only.
+// The one-pass scan of a fit listing into a FitStore (no Qt; the standard library and POSIX).
 #pragma once
 
 #include <cstdio>

@@ -186,7 +186,7 @@ class ExactDoubleSpinBox : public CommitSpin<QDoubleSpinBox> {
 
   private:
     void takeValue(double v);
-    double shownForExact = 0.0; // value() as setExact left it: exact rounded to the box's decimals
+    double shownForExact = 0.0; // the value() that stands for exact, as setExact or takeValue last set it
 };
 
 } // namespace rt
