@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#include "corpus.h"
 #include "display_env.h"
 #include "headless_panel.h"
 #include "scan.h"
@@ -823,19 +823,15 @@ TEST_F(Redraw, WhyNothingWasDrawnComesBeforeARowCountNote) {
 // nothing is read outside it (the sanitizer build checks the latter).
 TEST_F(Redraw, RealListingsInEveryMode) {
     namespace fs = std::filesystem;
-    const fs::path dir = SHARED_FITDATA;
+    const fs::path dir = corpus::corpus_dir();
     if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is absent";
     int listings = 0;
     for (const fs::path& sub : {dir, dir / "generated"}) {
         if (!fs::is_directory(sub)) continue;
         for (const auto& entry : fs::directory_iterator(sub)) {
             if (entry.path().extension() != ".fit") continue;
-            std::FILE* f = std::fopen(entry.path().c_str(), "r");
-            ASSERT_NE(f, nullptr) << entry.path();
             FitStore s;
-            const ScanResult r = scan_stream(f, 3, s);
-            std::fclose(f);
-            if (!r.ok) continue;
+            if (!corpus::scan_file(entry.path(), 3, s).ok) continue;
             ++listings;
             const int blocks = s.nblocks;
             load(std::move(s));

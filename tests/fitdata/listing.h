@@ -68,6 +68,16 @@ inline std::string sigma_line(int it, double old_err, double new_err) {
     return b;
 }
 
+// One table of two million "1:" rows (6 MB), whose tables need gigabytes when read with 100 quantum
+// numbers per state; its RMS pair reads as rms 0.5 and sigma 2.
+inline std::string out_of_memory_listing() {
+    constexpr int rows = 2000000;
+    std::string s = header(rows, 8, 1) + "\n" + marker() + "\n";
+    s.reserve(s.size() + 3 * rows + 200);
+    for (int i = 0; i < rows; ++i) s += "1:\n";
+    return s + rms_line(0.5) + "\n" + sigma_line(1, 2.0, 1.0) + "\n";
+}
+
 // Joins lines with `eol` after each.
 inline std::string join(std::initializer_list<std::string> lines, const char* eol = "\n") {
     std::string s;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -19,11 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using corpus::corpus_dir;
 using corpus::Listing;
-
-fs::path corpus_dir() {
-    return fs::path(FITDATA_CORPUS_DIR);
-}
+using corpus::scan_file;
 
 std::vector<std::string> read_lines(const fs::path& p) {
     std::ifstream in(p);
@@ -71,11 +68,8 @@ TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
     const Listing& l = GetParam();
     fs::path p = corpus_dir() / l.file;
     if (!fs::exists(p)) GTEST_SKIP() << "no " << p;
-    std::FILE* f = std::fopen(p.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
     FitStore st;
-    ScanResult r = scan_stream(f, l.dqn, st);
-    std::fclose(f);
+    ScanResult r = scan_file(p, l.dqn, st);
     ASSERT_TRUE(r.ok) << r.reason;
 
     std::vector<std::string> lines = read_lines(p);
@@ -150,12 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Listings, Corpus, testing::ValuesIn(corpus::listings),
 TEST(CorpusValues, LayoutOf1998IsRefused) {
     fs::path p = corpus_dir() / "h2s_1998.fit";
     if (!fs::exists(p)) GTEST_SKIP() << "no " << p;
-    std::FILE* f = std::fopen(p.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
     FitStore st;
     st.nlines = 11;
-    ScanResult r = scan_stream(f, 3, st);
-    std::fclose(f);
+    ScanResult r = scan_file(p, 3, st);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("\"LINES REQUESTED =\""), std::string::npos) << r.reason;
     EXPECT_EQ(st.nlines, 11);
@@ -163,10 +154,7 @@ TEST(CorpusValues, LayoutOf1998IsRefused) {
 
 FitStore read(const char* file, int dqn) {
     FitStore st;
-    std::FILE* f = std::fopen((corpus_dir() / file).c_str(), "rb");
-    if (!f) return st;
-    ScanResult r = scan_stream(f, dqn, st);
-    std::fclose(f);
+    ScanResult r = scan_file(corpus_dir() / file, dqn, st);
     EXPECT_TRUE(r.ok) << r.reason;
     return st;
 }

@@ -3,8 +3,6 @@
 // on the real listings, and through fitlens-table.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "corpus.h"
 #include "fitinfo.h"
 #include "listing.h"
@@ -423,11 +422,9 @@ TEST(ParamRow, ValueTouchingItsLabelAndChangeTouchingTheExponent) {
 
 // --- The real listings ---------------------------------------------------------------------------
 
+using corpus::corpus_dir;
 using corpus::Listing;
-
-fs::path corpus_dir() {
-    return fs::path(FITDATA_CORPUS_DIR);
-}
+using corpus::scan_file;
 
 // What one block of a real listing says, found with regular expressions over whole lines.
 struct Expected {
@@ -522,11 +519,8 @@ TEST_P(FitInfoCorpus, ParametersFiguresAndMatrixMatchTheFile) {
     const Listing& l = GetParam();
     fs::path p = corpus_dir() / l.file;
     if (!fs::exists(p)) GTEST_SKIP() << "no " << p;
-    std::FILE* f = std::fopen(p.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
     FitStore st;
-    ScanResult r = scan_stream(f, l.dqn, st);
-    std::fclose(f);
+    ScanResult r = scan_file(p, l.dqn, st);
     ASSERT_TRUE(r.ok) << r.reason;
 
     std::vector<std::string> lines;
@@ -611,10 +605,7 @@ INSTANTIATE_TEST_SUITE_P(Listings, FitInfoCorpus, testing::ValuesIn(corpus::list
 TEST(FitInfoCorpusValues, KnownParametersAndFigures) {
     if (!fs::exists(corpus_dir() / "asym.fit")) GTEST_SKIP() << "no " << corpus_dir();
     FitStore a;
-    std::FILE* f = std::fopen((corpus_dir() / "asym.fit").c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(scan_stream(f, 3, a).ok);
-    std::fclose(f);
+    ASSERT_TRUE(scan_file(corpus_dir() / "asym.fit", 3, a).ok);
     // "   4           200        -DJ          -6.6029( 32)E-03      -0.1029E-03"
     const FitParam& dj = a.iterations.at(0).params.at(3);
     EXPECT_EQ(dj.label, "-DJ");
@@ -637,29 +628,21 @@ struct ToolRun {
     std::vector<std::string> out;
 };
 
-ToolRun table_tool(const std::string& args) {
+ToolRun table_tool(std::vector<std::string> args) {
+    args.insert(args.begin(), FITLENS_TABLE);
+    child::Outcome o = child::run(args);
     ToolRun r;
-    std::string cmd = std::string("'") + FITLENS_TABLE + "' " + args + " 2>/dev/null";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string all;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) all.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::istringstream in(all);
+    r.status = o.code;
+    std::istringstream in(o.out);
     for (std::string l; std::getline(in, l);) r.out.push_back(l);
     return r;
 }
 
-const std::string fixture = std::string("'") + FITDATA_FIXTURES + "/fitinfo.fit'";
+const std::string fixture = std::string(FITDATA_FIXTURES) + "/fitinfo.fit";
 
 FitStore read_fixture() {
     FitStore st;
-    std::FILE* f = std::fopen((std::string(FITDATA_FIXTURES) + "/fitinfo.fit").c_str(), "rb");
-    if (!f) return st;
-    EXPECT_TRUE(scan_stream(f, 3, st).ok);
-    std::fclose(f);
+    EXPECT_TRUE(scan_file(fixture, 3, st).ok);
     return st;
 }
 
@@ -685,7 +668,7 @@ std::vector<std::string> split_csv(const std::string& line) {
 TEST(Table, ParamsListsEveryRowOfEveryIteration) {
     FitStore st = read_fixture();
     ASSERT_EQ(st.nblocks, 3);
-    ToolRun r = table_tool("--nqn 3 --params " + fixture);
+    ToolRun r = table_tool({"--nqn", "3", "--params", fixture});
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 1u + 4 + 4);
     EXPECT_EQ(r.out[0], "iteration,index,code,label,value,error,change");
@@ -709,7 +692,7 @@ TEST(Table, ParamsListsEveryRowOfEveryIteration) {
 }
 
 TEST(Table, IterationsLeaveMissingFiguresEmpty) {
-    ToolRun r = table_tool("--nqn 3 --iterations " + fixture);
+    ToolRun r = table_tool({"--nqn", "3", "--iterations", fixture});
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 4u);
     EXPECT_EQ(r.out[0], "iteration,rows,rejected,diverging,marquardt,trust,mw_avg,ir_avg,mw_rms,ir_rms,"
@@ -734,7 +717,7 @@ TEST(Table, IterationsLeaveMissingFiguresEmpty) {
 }
 
 TEST(Table, CorrelationsInTheListingsOrder) {
-    ToolRun r = table_tool("--nqn 3 --correlations " + fixture);
+    ToolRun r = table_tool({"--nqn", "3", "--correlations", fixture});
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 13u);
     EXPECT_EQ(r.out[0], "i,j,r");
@@ -745,11 +728,8 @@ TEST(Table, CorrelationsInTheListingsOrder) {
 TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
     const std::string rows_fit = std::string(FITDATA_FIXTURES) + "/rows.fit";
     FitStore st;
-    std::FILE* f = std::fopen(rows_fit.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(scan_stream(f, 3, st).ok);
-    std::fclose(f);
-    ToolRun r = table_tool("--nqn 3 '" + rows_fit + "'");
+    ASSERT_TRUE(scan_file(rows_fit, 3, st).ok);
+    ToolRun r = table_tool({"--nqn", "3", rows_fit});
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 1u + 7);
     EXPECT_EQ(r.out[0],
@@ -793,11 +773,12 @@ TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
 }
 
 TEST(Table, ExitCodes) {
-    EXPECT_EQ(table_tool("--nqn 3 --params --params " + fixture).status, 0);
-    EXPECT_EQ(table_tool("--nqn 3 --params --iterations " + fixture).status, 2);
-    EXPECT_EQ(table_tool("--nqn 3 --summary --correlations " + fixture).status, 2);
-    EXPECT_EQ(table_tool("--params " + fixture).status, 2);
-    ToolRun refused = table_tool(std::string("--nqn 3 --params '") + FITDATA_FIXTURES + "/layout_1998.fit'");
+    EXPECT_EQ(table_tool({"--nqn", "3", "--params", "--params", fixture}).status, 0);
+    EXPECT_EQ(table_tool({"--nqn", "3", "--params", "--iterations", fixture}).status, 2);
+    EXPECT_EQ(table_tool({"--nqn", "3", "--summary", "--correlations", fixture}).status, 2);
+    EXPECT_EQ(table_tool({"--params", fixture}).status, 2);
+    ToolRun refused =
+        table_tool({"--nqn", "3", "--params", std::string(FITDATA_FIXTURES) + "/layout_1998.fit"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.out.empty());
 }

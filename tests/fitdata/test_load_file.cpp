@@ -198,9 +198,7 @@ TEST_F(LoadRefused, RunningOutOfMemoryKeepsWhatWasLoaded) {
     const std::string path = "/tmp/fitlens-load-huge-" + std::to_string(getpid()) + ".fit";
     {
         std::ofstream out(path, std::ios::binary);
-        out << listing::header(2000000, 8, 1) << "\n" << listing::marker() << "\n";
-        for (int i = 0; i < 2000000; ++i) out << "1:\n";
-        out << listing::rms_line(0.5) << "\n" << listing::sigma_line(1, 2.0, 1.0) << "\n";
+        out << listing::out_of_memory_listing();
     }
     int code = child::in_child(
         [&] {

@@ -778,7 +778,6 @@ TEST(Scan, EveryFormOfAQuantumNumberFieldReadsAsItself) {
                                              " -1",  "-12",  "+12", "1 2", "12 ", "1  ", " 1 ",
                                              "\t 7", " \t7", "x12", "1x2", "99x", "- 1"};
     const std::string base = row(r(3, {4, 2, 3, 3, 1, 2}, 23456.789, 23457.289));
-    int checked = 0;
     for (const std::string& f : fields)
         for (int k = 0; k < 6; ++k) {
             std::string v = base;
@@ -790,9 +789,7 @@ TEST(Scan, EveryFormOfAQuantumNumberFieldReadsAsItself) {
             ASSERT_EQ(t.rows, 1);
             for (int q = 0; q < 6; ++q)
                 EXPECT_EQ(t.QN.at(static_cast<std::size_t>(q)), plain_field(v.substr(7 + 3 * q, 3))) << q;
-            ++checked;
         }
-    EXPECT_EQ(checked, 120);
 }
 
 // A row starts with blanks and one line number before its colon, checked in one step for the usual
@@ -872,9 +869,7 @@ TEST(Scan, MemoryFollowsRowsRead) {
 // in 6 MB) under an address-space limit: refused for memory, with the store left as it came.
 TEST(Scan, RunningOutOfMemoryIsARefusal) {
     if (child::under_asan) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
-    std::string text = header(2000000, 8, 1) + "\n" + marker() + "\n";
-    for (int i = 0; i < 2000000; ++i) text += "1:\n";
-    text += rmsA + "\n" + sigA + "\n";
+    const std::string text = out_of_memory_listing();
     int code = child::in_child(
         [&] {
             FitStore st;

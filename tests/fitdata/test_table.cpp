@@ -112,9 +112,7 @@ TEST_F(Table, RunningOutOfMemoryIsARefusal) {
     std::string path = (dir / "huge.fit").string();
     {
         std::ofstream out(path, std::ios::binary);
-        out << listing::header(2000000, 8, 1) << "\n" << listing::marker() << "\n";
-        for (int i = 0; i < 2000000; ++i) out << "1:\n";
-        out << listing::rms_line(0.5) << "\n" << listing::sigma_line(1, 2.0, 1.0) << "\n";
+        out << listing::out_of_memory_listing();
     }
     child::Outcome r = child::run({table, "--nqn", "100", "--summary", path}, "", 256u << 20);
     EXPECT_EQ(r.code, 1) << r.err;

@@ -1,10 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real listings the corpus tests read, with the quantum numbers per state each one is read with.
+// The real listings the corpus tests read, with the quantum numbers per state each one is read with,
+// and the reading of a listing file.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string_view>
 
+#include "scan.h"
+#include "store.h"
+
 namespace corpus {
+
+// The folder of real listings; the tests over it skip when it is absent.
+inline std::filesystem::path corpus_dir() {
+    return std::filesystem::path(FITLENS_TEST_CORPUS_DIR);
+}
+
+// scan_stream over the listing file at `path`. A file that cannot be opened fails the test, and its
+// scan reads as refused.
+inline ScanResult scan_file(const std::filesystem::path& path, int dqn, FitStore& store) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        ADD_FAILURE() << "cannot open " << path;
+        return ScanResult{false, "cannot open " + path.string()};
+    }
+    ScanResult r = scan_stream(f, dqn, store);
+    std::fclose(f);
+    return r;
+}
 
 struct Listing {
     const char* file; // relative to the folder of real listings
