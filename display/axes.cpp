@@ -9,6 +9,7 @@
 double scale = 0, threshold = 0, xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 int autoscale = 0;
 std::string axes_note;
+void (*status_hook)(int panel) = nullptr;
 
 namespace {
 
@@ -52,7 +53,9 @@ int change_axes(int /*panel*/, int /*control*/, int event, void* /*callbackData*
             join_notes(range_note(h, VAL_XAXIS, x, xmin, xmax), range_note(h, VAL_LEFT_YAXIS, y, ymin, ymax));
     }
     // Said at once, beside what the last redraw said; the redraw says it again when it follows.
-    if (!axes_note.empty() || !before.empty())
+    if (!axes_note.empty() || !before.empty()) {
         SetCtrlVal(h, PANEL_STATUS, join_notes(redraw_note, axes_note).c_str());
+        if (status_hook) status_hook(h);
+    }
     return 0;
 }

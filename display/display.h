@@ -5,6 +5,15 @@
 #include <string>
 #include <vector>
 
+// The plot modes PANEL_PLOTMODE offers: residual against measured frequency, against the upper
+// quantum number at position A or B, and the quantum-number map.
+inline constexpr int mode_frequency = 0, mode_qn_a = 3, mode_qn_b = 4, mode_map = 5;
+
+// The residual plots: one marker per line of the table.
+inline bool is_marker_mode(int mode) {
+    return mode == mode_frequency || mode == mode_qn_a || mode == mode_qn_b;
+}
+
 // Display settings, zero at start. change_axes refreshes them from the panel; the redraw overwrites
 // the four ranges with what the graph chose while autoscaling, and the map re-reads scale and
 // threshold before it draws.
@@ -27,6 +36,11 @@ extern std::string redraw_note, axes_note;
 
 // a and b joined by "; ", or whichever is not empty.
 std::string join_notes(const std::string& a, const std::string& b);
+
+// Called with the panel each time Change_X or change_axes has written PANEL_STATUS, so that a view
+// adding its own note to the line (when it says nothing else) keeps it there on every path to the
+// axes, the panel's own range controls included. Null: nobody is told.
+extern void (*status_hook)(int panel);
 
 // Redraw callback. On the commit event, and only once a listing with lines has been loaded (nlines
 // > 0 as the reader left it), reads the display settings, shows the selected iteration's RMS

@@ -16,11 +16,6 @@ int side = 0;
 
 namespace {
 
-constexpr int mode_frequency = 0;
-constexpr int mode_qn_a = 3;
-constexpr int mode_qn_b = 4;
-constexpr int mode_map = 5;
-
 // The first reason why something could not be drawn, then what else could not be drawn; empty when
 // everything was.
 struct Status {
@@ -164,7 +159,6 @@ int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int 
     name_axes(h, mode, qn_a, qn_b);
 
     RedrawStats stats;
-    stats.mw_shown = nlines;
 
     if (plothandle != 0) plothandle = DeleteGraphPlot(h, PANEL_GRAPH, -1, 1);
 
@@ -226,6 +220,7 @@ int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int 
 
     redraw_note = status.all();
     SetCtrlVal(h, PANEL_STATUS, join_notes(redraw_note, axes_note).c_str());
+    if (status_hook) status_hook(h);
     drawn_end();
     return 0;
 }

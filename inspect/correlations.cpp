@@ -172,9 +172,8 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         const QString name = QString::fromStdString(matrix_.labels[static_cast<std::size_t>(p.a)]) +
                              " \u2013 " +
                              QString::fromStdString(matrix_.labels[static_cast<std::size_t>(p.b)]);
-        const std::string digits = correlation_digits(p.r);
-        const bool negative = p.r < 0 && digits.find_first_of("123456789") != std::string::npos;
-        auto* r = new QTableWidgetItem(QString::fromStdString((negative ? "-" : "") + digits));
+        const std::string digits = without_negative_zero((p.r < 0 ? "-" : "") + correlation_digits(p.r));
+        auto* r = new QTableWidgetItem(QString::fromStdString(digits));
         r->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* item = new QTableWidgetItem(name);
         if (std::fabs(p.r) >= strong_correlation) {

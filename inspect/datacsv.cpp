@@ -7,35 +7,18 @@
 #include "lines_order.h"
 #include "panel.h"
 #include "store.h"
+#include "table_text.h"
 
 #include <QFileDialog>
-#include <QSaveFile>
 
 namespace inspect {
-namespace {
-
-constexpr int mapMode = 5;
-
-// A CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a line break.
-QString field(const QString& v) {
-    if (!v.contains(QLatin1Char(',')) && !v.contains(QLatin1Char('"')) && !v.contains(QLatin1Char('\n')) &&
-        !v.contains(QLatin1Char('\r')))
-        return v;
-    QString q = v;
-    q.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-} // namespace
 
 QString drawnCsv(const DrawnView& d, const FitTable& t) {
-    LinesModel lines;
-    lines.refresh(&t, true);
-    const bool map = d.mode == mapMode;
+    const bool map = d.mode == mode_map;
     QString out;
     for (int c = 0; c < line_column_count; ++c) {
         if (c) out += ',';
-        out += field(LinesModel::columnTitle(static_cast<LineColumn>(c)));
+        out += csv_field(LinesModel::columnTitle(static_cast<LineColumn>(c)));
     }
     if (map) out += QStringLiteral(",Size,Colour");
     out += '\n';
@@ -43,7 +26,7 @@ QString drawnCsv(const DrawnView& d, const FitTable& t) {
         if (item.row < 0 || item.row >= t.rows) continue;
         for (int c = 0; c < line_column_count; ++c) {
             if (c) out += ',';
-            out += field(lines.cellText(item.row, static_cast<LineColumn>(c), true));
+            out += csv_field(line_cell_text(t, item.row, static_cast<LineColumn>(c), true));
         }
         if (map)
             out += ',' + QString::fromStdString(exact_number(item.d)) +
@@ -69,12 +52,9 @@ void saveDataCommand(int, QWidget* parent) {
     const QString path = files.selectedFiles().constFirst();
     // What is shown may have changed while the dialog was open (a reload): save what is shown now.
     table = drawn.iteration >= 0 ? store_table(drawn.iteration) : nullptr;
-    const QByteArray bytes = table ? drawnCsv(drawn, *table).toUtf8() : QByteArray();
-    QSaveFile file(path);
-    // Unbuffered, so that a write the disk refuses fails with the system's reason.
-    if (!table || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = table ? file.errorString() : QStringLiteral("the graph no longer shows lines");
+    const QString reason = table ? write_whole_file(path, drawnCsv(drawn, *table).toUtf8())
+                                 : QStringLiteral("the graph no longer shows lines");
+    if (!reason.isEmpty()) {
         MessagePopup("Save data", QStringLiteral("The data could not be saved to \"%1\": %2")
                                       .arg(path, reason)
                                       .toUtf8()

@@ -2,6 +2,8 @@
 // Parameter states, row and parameter matching, the correlation matrix and the log-scale rule.
 #include "fit_figures.h"
 
+#include "lines_order.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,12 +17,6 @@
 namespace {
 
 constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
-
-// Quantum numbers per state the table was laid out with (0 for an empty table).
-int table_dqn(const FitTable& t) {
-    if (t.rows <= 0) return 0;
-    return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
-}
 
 // One row of a table as a hash key: its quantum numbers and measured frequency.
 struct RowKey {
@@ -173,8 +169,7 @@ RowMatch match_rows(const FitTable& cur, const FitTable& ref) {
 }
 
 double normalised_residual(const FitTable& t, int i) {
-    const double u = t.unc[static_cast<std::size_t>(i)];
-    return u == 0 ? no_value : t.res[static_cast<std::size_t>(i)] / u;
+    return row_ratio(t, i);
 }
 
 CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params) {

@@ -52,7 +52,7 @@ struct RowMatch {
 // nothing.
 RowMatch match_rows(const FitTable& cur, const FitTable& ref);
 
-// residual / uncertainty of row i, NaN when the uncertainty is 0.
+// residual / uncertainty of row i, NaN when the uncertainty is 0 (row_ratio).
 double normalised_residual(const FitTable& t, int i);
 
 // The correlation matrix over the parameters, dense, in the order of the parameter rows the matrix's

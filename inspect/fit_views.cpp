@@ -26,7 +26,6 @@ namespace {
 
 FitViews* the_views = nullptr;
 
-constexpr int mode_frequency = 0, mode_qn_a = 3, mode_qn_b = 4;
 const char* const reference_layer = "reference";
 
 // The width the lines table needs to show its columns up to residual ÷ uncertainty; 0 without it.
@@ -123,9 +122,13 @@ FitViews::~FitViews() {
     if (LinesModel* m = lines_model()) m->setExtraColumns({});
 }
 
-LinesModel* FitViews::lines_model() const {
+QTableView* FitViews::lines_table() const {
     QWidget* top = host::panelTop(hub_.panel());
-    auto* table = top ? top->findChild<QTableView*>("linesTable") : nullptr;
+    return top ? top->findChild<QTableView*>("linesTable") : nullptr;
+}
+
+LinesModel* FitViews::lines_model() const {
+    QTableView* table = lines_table();
     return table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
 }
 
@@ -217,10 +220,12 @@ int FitViews::reference_row(int line) const {
 }
 
 void FitViews::update_lines_columns() {
-    LinesModel* model = lines_model();
+    QTableView* table = lines_table();
+    auto* model = table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
     if (!model) return;
-    auto* table = host::panelTop(hub_.panel())->findChild<QTableView*>("linesTable");
+    const ColumnsFor now{matched_, matched_ref_, matched_loads_, reference()};
     if (!matched_) {
+        columns_for_ = {};
         if (model->extraColumnCount() == 0) return;
         model->setExtraColumns({});
         // A sort by a column that went away returns to the table's own default.
@@ -229,7 +234,11 @@ void FitViews::update_lines_columns() {
                                                         Qt::DescendingOrder);
         return;
     }
-    const int ref = reference();
+    // Setting the columns resets the table (its order, scroll position and selection): only when they
+    // would show something else. Their values are read from the match when shown, so they stay current.
+    if (now == columns_for_ && model->extraColumnCount() != 0) return;
+    columns_for_ = now;
+    const int ref = now.reference;
     const auto delta = [this](int line, bool normalised) {
         const int j = reference_row(line);
         const FitTable* r = matched_ref_;
@@ -258,8 +267,7 @@ void FitViews::draw_reference() {
     overlay_ = nullptr;
     const int mode = drawn.mode;
     const FitTable* ref = comparing() ? store_table(reference() - 1) : nullptr;
-    const bool residual_plot = mode == mode_frequency || mode == mode_qn_a || mode == mode_qn_b;
-    if (ref && residual_plot && drawn.iteration >= 0 && !drawn.items.empty()) {
+    if (ref && is_marker_mode(mode) && drawn.iteration >= 0 && !drawn.items.empty()) {
         const int p = mode == mode_qn_a ? drawn.qn_a : drawn.qn_b;
         const bool by_qn = mode != mode_frequency;
         // The reference is placed by the same rule as the redraw's own markers, or not at all.

@@ -18,6 +18,8 @@
 #include "hub.h"
 #include "params_view.h"
 
+class QTableView;
+
 namespace inspect {
 
 class LinesModel;
@@ -64,7 +66,8 @@ class FitViews : public QObject {
     void update_compare();
     void draw_reference();
     void update_lines_columns();
-    // The lines table's model, or null when there is no lines table.
+    // The lines table and its model, or null when there is no lines table.
+    QTableView* lines_table() const;
     LinesModel* lines_model() const;
     // Row `line` of the drawn table's match in the reference table, or -1.
     int reference_row(int line) const;
@@ -82,6 +85,15 @@ class FitViews : public QObject {
     // The tables match_ was made for, and the load they came with.
     const FitTable *matched_ = nullptr, *matched_ref_ = nullptr;
     unsigned long long matched_loads_ = 0;
+    // What the lines table's difference columns were made for: the match's tables and load, and the
+    // reference iteration their titles name.
+    struct ColumnsFor {
+        const FitTable *cur = nullptr, *ref = nullptr;
+        unsigned long long loads = 0;
+        int reference = 0;
+        bool operator==(const ColumnsFor&) const = default;
+    };
+    ColumnsFor columns_for_;
     // What the parameters view shows: load, iteration, reference, compare.
     struct Shown {
         unsigned long long loads = ~0ull;

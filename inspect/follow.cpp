@@ -36,10 +36,9 @@ void setStatus(int panel, const QString& text) {
     SetCtrlVal(panel, PANEL_STATUS, text.toUtf8().constData());
 }
 
-QStringList localFiles(const QMimeData* mime) {
+QStringList localFiles(const QList<QUrl>& urls) {
     QStringList files;
-    if (!mime || !mime->hasUrls()) return files;
-    for (const QUrl& url : mime->urls())
+    for (const QUrl& url : urls)
         if (url.isLocalFile()) files << url.toLocalFile();
     return files;
 }
@@ -109,9 +108,7 @@ bool Follower::reload(bool manual) {
 }
 
 void Follower::drop(const QList<QUrl>& urls) {
-    QStringList files;
-    for (const QUrl& url : urls)
-        if (url.isLocalFile()) files << url.toLocalFile();
+    const QStringList files = localFiles(urls);
     if (files.isEmpty()) return;
     const QByteArray path = QFile::encodeName(files.constFirst());
     const LoadOutcome outcome = load_path(path.constData(), panelNqn(panel_));
@@ -140,9 +137,13 @@ void Follower::setWatching(bool on) {
         return;
     }
     settle_.stop();
+    unwatch();
+    watched_.clear();
+}
+
+void Follower::unwatch() {
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
-    watched_.clear();
 }
 
 // Watches the file and its folder: a file replaced by a rename is a new file that only the folder
@@ -151,8 +152,7 @@ void Follower::arm() {
     const QString path = currentPath();
     if (path.isEmpty()) return;
     if (path != watched_) {
-        if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
-        if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+        unwatch();
         watched_ = path;
         read_ = stampOf(path);
     }
@@ -196,7 +196,8 @@ bool Follower::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     if (!window_ || windowOf(watched) != window_.data()) return QObject::eventFilter(watched, event);
     auto* drag = static_cast<QDropEvent*>(event);
-    if (localFiles(drag->mimeData()).isEmpty()) return QObject::eventFilter(watched, event);
+    const QMimeData* mime = drag->mimeData();
+    if (!mime || localFiles(mime->urls()).isEmpty()) return QObject::eventFilter(watched, event);
     drag->acceptProposedAction();
     if (type == QEvent::Drop) drop(drag->mimeData()->urls());
     return true;

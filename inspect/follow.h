@@ -12,8 +12,6 @@
 
 #include <sys/types.h>
 
-class QCheckBox;
-
 namespace inspect {
 
 // How long a watched file must stay unchanged before it is read: a listing still being written is
@@ -64,6 +62,8 @@ class Follower : public QObject {
 
   private:
     void arm();
+    // Stops watching every file and folder.
+    void unwatch();
     void changed();
     void settled();
 

@@ -28,10 +28,6 @@ namespace {
 constexpr int pick_pixels = 6; // half the side of the box a click or hover picks from
 constexpr double wheel_step = 0.85;
 
-bool is_marker_mode(int mode) {
-    return mode == 0 || mode == 3 || mode == 4;
-}
-
 QString number(double v) {
     return QString::fromStdString(exact_number(v));
 }
@@ -102,7 +98,7 @@ GraphTools::GraphTools(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), 
 
 void GraphTools::refreshed() {
     const FitTable* t = hub_.table();
-    const bool pickable = is_marker_mode(drawn.mode) || drawn.mode == 5;
+    const bool pickable = is_marker_mode(drawn.mode) || drawn.mode == mode_map;
     index_.build(pickable ? std::span<const DrawnItem>(drawn.items) : std::span<const DrawnItem>());
     itemOfRow_.assign(t ? static_cast<std::size_t>(t->rows) : 0, -1);
     std::vector<int> excluded;
@@ -200,7 +196,6 @@ void GraphTools::setRanges(QCPRange x, QCPRange y) {
     SetCtrlVal(h, PANEL_YMAX, y.upper);
     SetCtrlVal(h, PANEL_AUTOSCALE, 0);
     change_axes(h, PANEL_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
-    note_listing(h);
 }
 
 void GraphTools::restoreAutoscale() {
@@ -216,7 +211,6 @@ void GraphTools::restoreAutoscale() {
     GetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, &mode, &lo, &hi);
     SetCtrlVal(h, PANEL_YMAX, hi);
     SetCtrlVal(h, PANEL_YMIN, lo);
-    note_listing(h);
 }
 
 void GraphTools::wheel(QWheelEvent* e) {

@@ -6,6 +6,7 @@
 #include "marks.h"
 #include "panel.h"
 #include "render.h"
+#include "table_text.h"
 
 #include <QBuffer>
 #include <qcustomplot.h>
@@ -14,13 +15,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QSvgGenerator>
 #include <QTemporaryFile>
@@ -35,16 +34,6 @@ namespace {
 
 constexpr int maxSide = 16384; // the BMP export's limit too
 
-// Writes `bytes` through a save file opened unbuffered, so that a write the disk refuses fails with the
-// system's reason, and an existing file is replaced only by the complete new one.
-QString saveWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) return file.errorString();
-    if (!file.commit()) return file.errorString();
-    return {};
-}
-
 QString writePng(QCustomPlot& plot, const QString& path, QSize size) {
     const QImage image = plot.toPixmap(size.width(), size.height(), 1.0).toImage();
     if (image.isNull()) return QStringLiteral("the graph could not be rendered at that size");
@@ -52,7 +41,7 @@ QString writePng(QCustomPlot& plot, const QString& path, QSize size) {
     encoded.open(QIODevice::WriteOnly);
     QImageWriter writer(&encoded, "png");
     if (!writer.write(image)) return writer.errorString();
-    return saveWhole(path, encoded.data());
+    return write_whole_file(path, encoded.data());
 }
 
 QString writeSvg(QCustomPlot& plot, const QString& path, QSize size) {
@@ -81,7 +70,7 @@ QString writeSvg(QCustomPlot& plot, const QString& path, QSize size) {
                     QStringLiteral("height=\"%1\"").arg(size.height()));
         bytes.replace(head, headEnd - head, tag.toUtf8());
     }
-    return saveWhole(path, bytes);
+    return write_whole_file(path, bytes);
 }
 
 // QCustomPlot's PDF writer takes a file name, so it writes a temporary file beside the target, which

@@ -42,4 +42,6 @@ void inspect_attach(int panel) {
     // Of the tabs below the graph the lines table is in front at start: finding the bad lines comes first.
     if (auto* lines = top->findChild<QDockWidget*>("view_linesView")) lines->raise();
     drawn_hook = on_drawn;
+    // The listing's note comes back wherever the axes are applied from, the panel's own controls too.
+    status_hook = note_listing;
 }

@@ -37,7 +37,7 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
 void LinesModel::takeDrawn() {
     const std::size_t n = table_ ? static_cast<std::size_t>(table_->rows) : 0;
     state_.assign(n, not_drawn);
-    mapMode_ = drawn.mode == 5;
+    mapMode_ = drawn.mode == mode_map;
     for (const DrawnItem& it : drawn.items)
         if (it.row >= 0 && static_cast<std::size_t>(it.row) < n)
             state_[static_cast<std::size_t>(it.row)] = drawn_now;
@@ -104,8 +104,7 @@ QString LinesModel::columnTitle(LineColumn column) {
     return {};
 }
 
-QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
-    const FitTable& t = *table_;
+QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exact) {
     const auto i = static_cast<std::size_t>(line);
     const auto num = [](double v) { return QString::fromStdString(exact_number(v)); };
     switch (column) {
@@ -231,18 +230,8 @@ std::vector<int> LinesModel::orderedRows() const {
     if (!table_) return {};
     if (sortExtra_ < 0) return order_rows(*table_, sortColumn_, descending_);
     const ExtraLineColumn& e = extra_[static_cast<std::size_t>(sortExtra_)];
-    std::vector<std::pair<double, int>> keyed(static_cast<std::size_t>(std::max(table_->rows, 0)));
-    for (int i = 0; i < table_->rows; ++i) keyed[static_cast<std::size_t>(i)] = {std::fabs(e.value(i)), i};
-    const bool descending = descending_;
-    std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-        const bool na = std::isnan(a.first), nb = std::isnan(b.first);
-        if (na != nb) return nb;
-        if (!na && a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
-        return a.second < b.second;
-    });
-    std::vector<int> rows(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
-    return rows;
+    return order_by_key(
+        table_->rows, [&e](int i) { return std::fabs(e.value(i)); }, descending_);
 }
 
 void LinesModel::setExtraColumns(std::vector<ExtraLineColumn> columns) {

@@ -12,6 +12,10 @@
 
 namespace inspect {
 
+// Row `line` of `t` in `column` as text: as the lines table shows it, or (exact) with every digit a
+// double holds, for copies and files.
+QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exact);
+
 // A column another view adds after the table's own (compare mode's differences): its value per row
 // index, NaN where the row has none. It shows with `decimals` decimals (-1: six significant digits)
 // and sorts by its size, sign ignored, rows without a value last.
@@ -39,8 +43,10 @@ class LinesModel : public QAbstractTableModel {
     int viewRowOf(int line) const;
     int lineCount() const { return table_ ? table_->rows : 0; }
 
-    // A cell as text: as shown, or (exact) with every digit a double holds, for copies and files.
-    QString cellText(int line, LineColumn column, bool exact) const;
+    // A cell as text (line_cell_text of the table shown).
+    QString cellText(int line, LineColumn column, bool exact) const {
+        return line_cell_text(*table_, line, column, exact);
+    }
     static QString columnTitle(LineColumn column);
 
     // Replaces the added columns (none: the table's own only) and sorts again when sorted by one; a

@@ -57,35 +57,42 @@ double key_of(const FitTable& t, LineColumn column, int i) {
 
 } // namespace
 
-std::vector<int> order_rows(const FitTable& t, LineColumn column, bool descending) {
-    const int n = std::max(t.rows, 0);
-    std::vector<int> rows(static_cast<std::size_t>(n));
-    std::iota(rows.begin(), rows.end(), 0);
-    if (column == LineColumn::row) {
-        if (descending) std::reverse(rows.begin(), rows.end());
-        return rows;
-    }
-    if (column == LineColumn::upper || column == LineColumn::lower) {
-        const int dq = table_dqn(t);
-        const int first = column == LineColumn::upper ? 0 : dq;
-        std::vector<const int*> runs;
-        for (int k = 0; k < dq; ++k) runs.push_back(t.qn_run(first + k));
-        std::sort(rows.begin(), rows.end(), [&](int a, int b) {
-            for (const int* run : runs)
-                if (run[a] != run[b]) return descending ? run[a] > run[b] : run[a] < run[b];
-            return a < b;
-        });
-        return rows;
-    }
-    std::vector<std::pair<double, int>> keyed(rows.size());
-    for (int i = 0; i < n; ++i) keyed[static_cast<std::size_t>(i)] = {key_of(t, column, i), i};
+std::vector<int> order_by_key(int n, const std::function<double(int)>& key, bool descending) {
+    n = std::max(n, 0);
+    std::vector<std::pair<double, int>> keyed(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) keyed[static_cast<std::size_t>(i)] = {key(i), i};
     std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
         const bool na = std::isnan(a.first), nb = std::isnan(b.first);
         if (na != nb) return nb;
         if (!na && a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
         return a.second < b.second;
     });
-    for (int i = 0; i < n; ++i) rows[static_cast<std::size_t>(i)] = keyed[static_cast<std::size_t>(i)].second;
+    std::vector<int> rows(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
+    return rows;
+}
+
+std::vector<int> order_rows(const FitTable& t, LineColumn column, bool descending) {
+    const int n = std::max(t.rows, 0);
+    if (column != LineColumn::row && column != LineColumn::upper && column != LineColumn::lower)
+        return order_by_key(
+            n, [&t, column](int i) { return key_of(t, column, i); }, descending);
+    std::vector<int> rows(static_cast<std::size_t>(n));
+    std::iota(rows.begin(), rows.end(), 0);
+    if (column == LineColumn::row) {
+        if (descending) std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+    // The upper or lower quantum numbers, position by position.
+    const int dq = table_dqn(t);
+    const int first = column == LineColumn::upper ? 0 : dq;
+    std::vector<const int*> runs;
+    for (int k = 0; k < dq; ++k) runs.push_back(t.qn_run(first + k));
+    std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+        for (const int* run : runs)
+            if (run[a] != run[b]) return descending ? run[a] > run[b] : run[a] < run[b];
+        return a < b;
+    });
     return rows;
 }
 

@@ -2,6 +2,7 @@
 // The columns of the lines table and its order: a permutation of row indices, never a copy of rows.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ bool row_excluded(const FitTable& t, int i);
 double row_est_err(const FitTable& t, int i);
 // res / unc, or NaN when unc is 0.
 double row_ratio(const FitTable& t, int i);
+
+// Row indices 0..n-1 ordered by key(i), ascending or descending: equal keys keep row order, and a key
+// that is not a number goes last either way. key is called once per row. O(n log n).
+std::vector<int> order_by_key(int n, const std::function<double(int)>& key, bool descending);
 
 // The rows of `t` ordered by `column`, ascending or descending; rows with equal keys keep row order,
 // and a key that is not a number (the ratio of a line with uncertainty 0) goes last either way. The

@@ -5,6 +5,7 @@
 #include "host.h"
 #include "lines_model.h"
 #include "panel.h"
+#include "table_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,13 +23,6 @@
 
 namespace inspect {
 namespace {
-
-QString csvField(const QString& s) {
-    if (!s.contains(',') && !s.contains('"') && !s.contains('\n')) return s;
-    QString q = s;
-    q.replace('"', "\"\"");
-    return '"' + q + '"';
-}
 
 class LinesTable : public QTableView {
   public:
@@ -196,7 +189,7 @@ void LinesView::updateCount() {
 }
 
 QString LinesView::rowsText(const std::vector<int>& lines, QChar sep) const {
-    const auto field = [sep](const QString& s) { return sep == ',' ? csvField(s) : s; };
+    const auto field = [sep](const QString& s) { return sep == ',' ? csv_field(s) : s; };
     QString out;
     const int columns = model_->columnCount();
     for (int c = 0; c < columns; ++c) {
@@ -240,12 +233,9 @@ void LinesView::saveCsv() {
     std::vector<int> lines;
     for (int r = 0; r < model_->rowCount(); ++r) lines.push_back(model_->lineAt(r));
     const QString name = QString::fromUtf8(path);
-    QSaveFile file(name);
-    const QByteArray bytes = rowsText(lines, ',').toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        MessagePopup(
-            "Save lines as CSV",
-            QStringLiteral("Cannot write \"%1\": %2").arg(name, file.errorString()).toUtf8().constData());
+    if (const QString reason = write_whole_file(name, rowsText(lines, ',').toUtf8()); !reason.isEmpty())
+        MessagePopup("Save lines as CSV",
+                     QStringLiteral("Cannot write \"%1\": %2").arg(name, reason).toUtf8().constData());
 }
 
 } // namespace

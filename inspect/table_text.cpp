@@ -63,14 +63,12 @@ QString csv_number(double v) {
     return QString::asprintf("%.17g", v);
 }
 
-bool write_text_file(const QString& path, const QString& text, std::string& error) {
+QString write_whole_file(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QString("cannot write %1: %2").arg(path, file.errorString()).toStdString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) return file.errorString();
+    if (!file.commit()) return file.errorString();
+    return {};
 }
 
 bool save_csv_as(const char* title, const QString& text) {
@@ -81,9 +79,9 @@ bool save_csv_as(const char* title, const QString& text) {
         return false;
     }
     if (chosen == VAL_NO_FILE_SELECTED) return false;
-    std::string error;
-    if (!write_text_file(QString::fromUtf8(path), text, error)) {
-        MessagePopup(title, error.c_str());
+    const QString name = QString::fromUtf8(path);
+    if (const QString reason = write_whole_file(name, text.toUtf8()); !reason.isEmpty()) {
+        MessagePopup(title, QString("cannot write %1: %2").arg(name, reason).toUtf8().constData());
         return false;
     }
     return true;

@@ -2,11 +2,10 @@
 // Text out of a table view: tab-separated copies for the clipboard and CSV files, shared by the fit views.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
-
-#include <string>
 
 // A table view whose Ctrl+C (the platform's copy keys) copies the selected rows as tab-separated
 // text with a header row, instead of only the current cell.
@@ -22,15 +21,16 @@ class CopyTableView : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// One CSV field: quoted when it holds a comma, a quote or a line break, quotes doubled.
+// One CSV field: quoted when it holds a comma, a quote or a line break (\n or \r), quotes doubled.
 QString csv_field(const QString& text);
 
 // A double as the CSV files write it: %.17g, empty for NaN.
 QString csv_number(double v);
 
-// Writes text to path through a save file, so a failed write leaves an existing file as it was. False
-// with `error` set to "cannot write PATH: reason" when it fails.
-bool write_text_file(const QString& path, const QString& text, std::string& error);
+// Writes bytes to path through a save file opened unbuffered, so that a write the disk refuses fails
+// with the system's reason, and an existing file is replaced only by the complete new one. Returns an
+// empty string on success, else the reason.
+QString write_whole_file(const QString& path, const QByteArray& bytes);
 
 // Asks for a CSV file name through the run-time's file dialog and writes text there; a failure is
 // shown in a message box titled `title`. False when cancelled or failed.

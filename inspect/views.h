@@ -9,8 +9,8 @@ namespace inspect {
 // The window title (the listing's file name) and the status line's note of the path and load time.
 void attach_window(Hub& hub);
 
-// Writes the loaded listing's path and load time into PANEL_STATUS when it says nothing else; for
-// whoever has just run change_axes, which may clear it.
+// Writes the loaded listing's path and load time into PANEL_STATUS when it says nothing else: after
+// every load and redraw, and as display's status_hook after every other write of the line.
 void note_listing(int panel);
 
 // Hover read-out, click selection, zoom and pan on the graph; the marks of lines left out of the fit

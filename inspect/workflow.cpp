@@ -34,11 +34,11 @@ QBoxLayout* boxHolding(QLayout* root, const QObject* item, int& index) {
 }
 
 // A row of buttons right below the row of buttons that holds `neighbour`; null when it has none.
-QHBoxLayout* rowBelow(QWidget* top, QWidget* neighbour) {
+QHBoxLayout* rowBelow(QWidget* neighbour) {
     int at = -1;
     QWidget* holder = neighbour ? neighbour->parentWidget() : nullptr;
     QBoxLayout* row = holder ? boxHolding(holder->layout(), neighbour, at) : nullptr;
-    if (!row || !top) return nullptr;
+    if (!row) return nullptr;
     QBoxLayout* column = boxHolding(holder->layout(), row, at);
     if (!column) return nullptr;
     auto* below = new QHBoxLayout;
@@ -60,7 +60,7 @@ bool reloadBesideLoad(QWidget* load, QPushButton* reload) {
     QFormLayout* form = nullptr;
     for (QFormLayout* f : holder ? holder->findChildren<QFormLayout*>() : QList<QFormLayout*>())
         if (f->indexOf(load) >= 0) form = f;
-    if (!form || form->indexOf(load) < 0) return false;
+    if (!form) return false;
     auto* pair = new QWidget;
     pair->setObjectName("loadRow");
     auto* row = new QHBoxLayout(pair);
@@ -101,7 +101,7 @@ void inspect_attach_workflow(int panel) {
         host::addRowBelow(panel, PANEL_LOAD, QString(), reload);
     QObject::connect(reload, &QPushButton::clicked, follower, [follower] { follower->reload(true); });
 
-    QHBoxLayout* row = rowBelow(top, host::controlWidget(panel, PANEL_EXPORT));
+    QHBoxLayout* row = rowBelow(host::controlWidget(panel, PANEL_EXPORT));
     if (!row) return;
     QPushButton* image = button("saveImageButton", QObject::tr("Save &image as…"),
                                 QObject::tr("Save the graph as PNG, SVG or PDF, at 1900 × 1200 or any size"));

@@ -660,6 +660,39 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
         << seam::messages()[0].text;
 }
 
+// The panel's own range controls and Autoscale box apply the axes without a redraw: once a typed range
+// the graph could not show gives way to one it can, the line names the listing again.
+TEST_F(Inspect, TheListingNoteStaysThroughThePanelsRangeControls) {
+    const std::string path = FIXTURE_DIR "/lines.fit";
+    ASSERT_TRUE(load(path));
+    const auto status = [] {
+        char text[RT_PATH_MAX] = "";
+        GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text));
+        return std::string(text);
+    };
+    ASSERT_NE(status().find(path), std::string::npos) << status();
+    auto* autoscale_box = control<QCheckBox>(PANEL_AUTOSCALE);
+    ASSERT_TRUE(autoscale_box);
+    ASSERT_TRUE(autoscale_box->isChecked());
+    QTest::mouseClick(autoscale_box, Qt::LeftButton);
+    ASSERT_EQ(autoscale, 0);
+    EXPECT_NE(status().find(path), std::string::npos) << status();
+
+    type_into(PANEL_XMIN, "-1e300");
+    type_into(PANEL_XMAX, "1e300");
+    EXPECT_NE(status().find("x range -1e+300 to 1e+300 cannot be shown"), std::string::npos) << status();
+    EXPECT_EQ(status().find(path), std::string::npos) << status();
+    type_into(PANEL_XMIN, "1000");
+    type_into(PANEL_XMAX, "40000");
+    EXPECT_EQ(axis(VAL_XAXIS).lower, 1000.0);
+    EXPECT_EQ(status().find("cannot be shown"), std::string::npos) << status();
+    EXPECT_NE(status().find(path), std::string::npos) << status();
+
+    QTest::mouseClick(autoscale_box, Qt::LeftButton);
+    ASSERT_NE(autoscale, 0);
+    EXPECT_NE(status().find(path), std::string::npos) << status();
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The fit views' pure figures: parameter states, row and parameter matching, the correlation matrix.
+// The fit views' pure figures: parameter states, row and parameter matching, the correlation matrix,
+// and the order of the lines table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "fit_figures.h"
 #include "fit_store.h"
+#include "lines_order.h"
 
 namespace {
 
@@ -256,6 +258,15 @@ TEST(MatrixParams, TheLastIterationThatListsAny) {
     its[1].params = {param(1, "A", 0, 1, 0), param(2, "B", 0, 1, 0)};
     EXPECT_EQ(matrix_params(its).size(), 2u);
     EXPECT_TRUE(matrix_params(std::vector<IterationInfo>(2)).empty());
+}
+
+TEST(OrderByKey, EqualKeysKeepRowOrderAndNaNGoesLast) {
+    const std::vector<double> keys{2, NAN, 1, 2, -3, NAN, 1};
+    const auto key = [&keys](int i) { return keys[static_cast<std::size_t>(i)]; };
+    EXPECT_EQ(order_by_key(7, key, false), (std::vector<int>{4, 2, 6, 0, 3, 1, 5}));
+    EXPECT_EQ(order_by_key(7, key, true), (std::vector<int>{0, 3, 2, 6, 4, 1, 5}));
+    EXPECT_TRUE(order_by_key(0, key, true).empty());
+    EXPECT_TRUE(order_by_key(-1, key, true).empty());
 }
 
 TEST(LogScale, MoreThanTwoDecades) {

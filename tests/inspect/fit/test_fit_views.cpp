@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -671,6 +672,75 @@ TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
     EXPECT_EQ(m->index(1, 11).data().toString(), QString::number(-0.01 + 0.30, 'g', 6));
     EXPECT_EQ(m->index(5, 11).data().toString(), "\u2014"); // not in iteration 1
     EXPECT_EQ(m->index(5, 12).data().toString(), "\u2014");
+}
+
+// A redraw that leaves the differences as they were (another plot of the same iteration, the same
+// iteration committed again) leaves the lines table as the user had it: its order, its scroll position
+// and its selection.
+TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
+    std::vector<FixtureLine> first, second;
+    for (int i = 0; i < 300; ++i) {
+        first.push_back({{i % 30, 1, 2}, {i % 30, 0, 3}, 1000.0 + i, 0.001 * (i % 17), 0.05});
+        second.push_back({{i % 30, 1, 2}, {i % 30, 0, 3}, 1000.0 + i, 0.002 * (i % 13), 0.05});
+    }
+    install(fixture_store({fixture_table(first), fixture_table(second)}, {}));
+    show_view("Lines");
+    QTableView* t = lines_table();
+    type_iteration(2);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    QAbstractItemModel* m = t->model();
+    ASSERT_EQ(m->columnCount(), 13);
+    click_header(t, 11);
+
+    // A line picked halfway down, then the table scrolled on to its end, past the line.
+    QScrollBar* bar = t->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const int picked = t->rowAt(t->viewport()->height() / 2);
+    ASSERT_GE(picked, 0);
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {},
+                      QPoint(t->columnViewportPosition(1) + 5, t->rowViewportPosition(picked) + 5));
+    ASSERT_EQ(t->selectionModel()->selectedRows().size(), 1);
+    const QString line = m->index(picked, 0).data().toString();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const int scrolled = bar->value();
+    ASSERT_LT(t->rowViewportPosition(picked), 0) << "the picked line is still in view";
+    const auto rows_shown = [m] {
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r) rows << m->index(r, 0).data().toString();
+        return rows;
+    };
+    const QStringList order = rows_shown();
+    const QString last_difference = m->index(m->rowCount() - 1, 11).data().toString();
+
+    const auto expect_in_place = [&](const char* after) {
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), scrolled) << after;
+        const QModelIndexList selected = t->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1) << after;
+        EXPECT_EQ(selected[0].row(), picked) << after;
+        EXPECT_EQ(m->index(selected[0].row(), 0).data().toString(), line) << after;
+        EXPECT_EQ(t->currentIndex().row(), picked) << after;
+        EXPECT_EQ(rows_shown(), order) << after;
+        EXPECT_EQ(m->columnCount(), 13) << after;
+        EXPECT_EQ(m->index(m->rowCount() - 1, 11).data().toString(), last_difference) << after;
+    };
+    choose_mode(1);
+    ASSERT_EQ(geti(PANEL_PLOTMODE), 3);
+    expect_in_place("another plot");
+    choose_mode(0);
+    expect_in_place("back to the first plot");
+    type_iteration(2);
+    expect_in_place("the same iteration again");
+
+    // Another reference changes the differences: the table takes them.
+    QSpinBox* spin = fit_views()->reference_spin();
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    ASSERT_EQ(fit_views()->reference(), 2);
+    EXPECT_EQ(m->index(0, 11).data().toString(), "0");
 }
 
 // The real listings, loaded through the Load button: every view follows each of them.
