@@ -15,30 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench_settings.h"
 #include "display.h"
 #include "panel.h"
 #include "seam.h"
 #include "store_maker.h"
 
 namespace {
-
-void set_display(int mode, int rows) {
-    const int h = panelhandle;
-    SetCtrlVal(h, PANEL_NLINES, rows);
-    SetCtrlVal(h, PANEL_NQN, 2);
-    SetCtrlVal(h, PANEL_PLOTMODE, mode);
-    SetCtrlVal(h, PANEL_ITERATION, 1);
-    SetCtrlVal(h, PANEL_QN_A, 0);
-    SetCtrlVal(h, PANEL_QN_B, 1);
-    SetCtrlVal(h, PANEL_AUTOSCALE, 1);
-    SetCtrlVal(h, PANEL_SIDE, 0);
-    SetCtrlVal(h, PANEL_NORMALIZE, 0);
-    SetCtrlVal(h, PANEL_SCALE, 0.5);
-    SetCtrlVal(h, PANEL_FACTOR, 1.0);
-    SetCtrlVal(h, PANEL_THRESHOLD, 1e9); // every line with an uncertainty is drawn
-    for (int id : {PANEL_DA_NEG, PANEL_DA_ZERO, PANEL_DA_POS, PANEL_DB_NEG, PANEL_DB_ZERO, PANEL_DB_POS})
-        SetCtrlVal(h, id, 1);
-}
 
 // One redraw as a commit runs it, then the event loop turn that carries out its queued replot.
 void BM_Redraw(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app.h"
+#include "bench_settings.h"
 #include "display.h"
 #include "load_file.h"
 #include "panel.h"
@@ -22,14 +23,6 @@ int usage() {
     std::fprintf(stderr, "usage: map_snapshot OUT.png LISTING NQN A B SCALE [ITERATION [NORMALISE]]\n"
                          "       map_snapshot OUT.png synthetic ROWS\n");
     return 2;
-}
-
-void show_every_change() {
-    for (int id : {PANEL_DA_NEG, PANEL_DA_ZERO, PANEL_DA_POS, PANEL_DB_NEG, PANEL_DB_ZERO, PANEL_DB_POS})
-        SetCtrlVal(panelhandle, id, 1);
-    SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
-    SetCtrlVal(panelhandle, PANEL_SIDE, 0);
-    SetCtrlVal(panelhandle, PANEL_THRESHOLD, 1e9);
 }
 
 } // namespace
@@ -49,17 +42,10 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     if (source == "synthetic") {
-        // The benchmark's map: the same table and settings as bench_redraw's mode 5.
+        // The benchmark's map: its table and settings in mode 5.
         const int rows = std::atoi(argv[3]);
         store_install(make_store(2, rows, {synthetic_table(rows)}));
-        SetCtrlVal(panelhandle, PANEL_NLINES, rows);
-        SetCtrlVal(panelhandle, PANEL_NQN, 2);
-        SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
-        SetCtrlVal(panelhandle, PANEL_QN_A, 0);
-        SetCtrlVal(panelhandle, PANEL_QN_B, 1);
-        SetCtrlVal(panelhandle, PANEL_NORMALIZE, 0);
-        SetCtrlVal(panelhandle, PANEL_SCALE, 0.5);
-        SetCtrlVal(panelhandle, PANEL_FACTOR, 1.0);
+        set_display(5, rows);
     } else {
         if (argc < 7) return usage();
         SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[3]));
@@ -75,9 +61,9 @@ int main(int argc, char** argv) {
         SetCtrlVal(panelhandle, PANEL_SCALE, std::atof(argv[6]));
         if (argc > 7) SetCtrlVal(panelhandle, PANEL_ITERATION, std::atoi(argv[7]));
         if (argc > 8) SetCtrlVal(panelhandle, PANEL_NORMALIZE, std::atoi(argv[8]));
+        show_every_change();
+        SetCtrlVal(panelhandle, PANEL_PLOTMODE, 5);
     }
-    show_every_change();
-    SetCtrlVal(panelhandle, PANEL_PLOTMODE, 5);
     Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     QApplication::processEvents();
 

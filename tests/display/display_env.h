@@ -4,18 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "display.h"
 #include "panel.h"
 #include "panel_values.h"
 #include "store.h"
 
-inline std::string gets(int id) {
-    char buf[RT_PATH_MAX] = "";
-    EXPECT_EQ(GetCtrlVal(panelhandle, id, buf, static_cast<int>(sizeof buf)), 0) << "control " << id;
-    return buf;
-}
 inline void seti(int id, int v) {
     ASSERT_EQ(SetCtrlVal(panelhandle, id, v), 0) << "control " << id;
 }

@@ -560,7 +560,7 @@ TEST_P(UnshowablePoints, LeaveAutoscaleToTheOthersAndAreCountedInTheStatus) {
         seti(PANEL_PLOTMODE, mode);
         redraw();
         ASSERT_EQ(scatter_count(), 1) << "mode " << mode;
-        EXPECT_EQ(geti(PANEL_MW_SHOWN), 5) << "the rows of the table, as specified";
+        EXPECT_EQ(geti(PANEL_MW_SHOWN), 5) << "the rows the table holds";
         // The y axis covers the four finite residuals (-0.2 .. 0.5) closely.
         const QCPRange y = plot()->yAxis->range();
         EXPECT_LE(y.lower, -0.2) << "mode " << mode;

@@ -111,30 +111,20 @@ TEST(Window, LoadSwitchModesAndIterations) {
     QTest::keyClick(xmin_spin, Qt::Key_Return);
     EXPECT_EQ(getd(PANEL_XMIN), 1.5);
     EXPECT_EQ(axis(VAL_XAXIS).lower, 1.5);
-    char status[RT_PATH_MAX] = "?";
-    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_STREQ(status, "");
+    EXPECT_EQ(gets(PANEL_STATUS), "");
 
     // Quantum numbers per state changed after the load: the map says why it cannot draw, at once.
     auto* nqn = widget<QSpinBox>(PANEL_NQN);
     nqn->setFocus();
     QTest::keyClick(nqn, Qt::Key_Up);
-    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_NE(std::string(status).find("load it again"), std::string::npos) << status;
+    EXPECT_NE(gets(PANEL_STATUS).find("load it again"), std::string::npos) << gets(PANEL_STATUS);
     EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 0);
     QTest::keyClick(nqn, Qt::Key_Down);
-    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_STREQ(status, "");
+    EXPECT_EQ(gets(PANEL_STATUS), "");
     EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 6);
 }
 
 // ---- what the user meets beyond good input --------------------------------------------------------
-
-std::string status_line() {
-    char text[1024] = "";
-    EXPECT_EQ(GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text)), 0);
-    return text;
-}
 
 void load_fixture(const char* name) {
     seam::reset();
@@ -187,7 +177,7 @@ TEST(Window, AnInfiniteResidualIsLeftOutOfTheGraphAndSaidSo) {
     EXPECT_GT(axis(VAL_XAXIS).upper, 31850.402);
     EXPECT_LT(axis(VAL_XAXIS).upper, 35127.321);
     expect_ranges_written_back();
-    EXPECT_NE(status_line().find("1 line could not be drawn"), std::string::npos) << status_line();
+    EXPECT_NE(gets(PANEL_STATUS).find("1 line could not be drawn"), std::string::npos) << gets(PANEL_STATUS);
 
     // The map drawing every size above 0: the infinite one is held back, out of the RMS.
     pick(PANEL_PLOTMODE, Qt::Key_End);
@@ -197,7 +187,7 @@ TEST(Window, AnInfiniteResidualIsLeftOutOfTheGraphAndSaidSo) {
     EXPECT_EQ(geti(PANEL_MW_SHOWN), 3);
     EXPECT_EQ(geti(PANEL_NOT_SHOWN), 1);
     EXPECT_NEAR(getd(PANEL_MW_RMS), std::sqrt((0.0125 * 0.0125 + 0.008 * 0.008 + 0.042 * 0.042) / 3), 1e-12);
-    EXPECT_NE(status_line().find("1 line held back"), std::string::npos) << status_line();
+    EXPECT_NE(gets(PANEL_STATUS).find("1 line held back"), std::string::npos) << gets(PANEL_STATUS);
     pick(PANEL_SIDE, Qt::Key_Home);
 }
 
@@ -210,18 +200,18 @@ TEST(Window, RangesTypedBeyondTheGraphShowTheNearestItCanAndSaySo) {
     EXPECT_EQ(getd(PANEL_XMIN), -1e300) << "the box keeps what was typed";
     EXPECT_EQ(axis(VAL_XAXIS).lower, -RT_GRAPH_LIMIT);
     EXPECT_EQ(axis(VAL_XAXIS).upper, RT_GRAPH_LIMIT);
-    EXPECT_NE(status_line().find("x range -1e+300 to 1e+300 cannot be shown: showing -1e+249 to 1e+249"),
+    EXPECT_NE(gets(PANEL_STATUS).find("x range -1e+300 to 1e+300 cannot be shown: showing -1e+249 to 1e+249"),
               std::string::npos)
-        << status_line();
+        << gets(PANEL_STATUS);
     // A redraw keeps saying it; a range the graph can show ends it.
     auto* iteration = widget<QSpinBox>(PANEL_ITERATION);
     iteration->setFocus();
     QTest::keyClick(iteration, Qt::Key_Up);
-    EXPECT_NE(status_line().find("x range"), std::string::npos) << status_line();
+    EXPECT_NE(gets(PANEL_STATUS).find("x range"), std::string::npos) << gets(PANEL_STATUS);
     type_into(PANEL_XMIN, "1000");
     type_into(PANEL_XMAX, "40000");
     EXPECT_EQ(axis(VAL_XAXIS).lower, 1000.0);
-    EXPECT_EQ(status_line(), "");
+    EXPECT_EQ(gets(PANEL_STATUS), "");
     set_autoscale(true);
 }
 
@@ -281,7 +271,7 @@ TEST(Window, ALinearMoleculeOpensWithThePositionsItHas) {
     pick(PANEL_PLOTMODE, Qt::Key_End);
     type_into(PANEL_THRESHOLD, "1e9");
     EXPECT_EQ(seam::ovalCount(panelhandle, PANEL_GRAPH), 4);
-    EXPECT_EQ(status_line(), "");
+    EXPECT_EQ(gets(PANEL_STATUS), "");
     // Stepping up past the last position does nothing.
     auto* b = widget<QSpinBox>(PANEL_QN_B);
     b->setFocus();
@@ -293,7 +283,7 @@ TEST(Window, ALinearMoleculeOpensWithThePositionsItHas) {
     nqn->setFocus();
     QTest::keyClick(nqn, Qt::Key_Up);
     EXPECT_EQ(widget<QSpinBox>(PANEL_QN_B)->maximum(), 1);
-    EXPECT_NE(status_line().find("load it again"), std::string::npos) << status_line();
+    EXPECT_NE(gets(PANEL_STATUS).find("load it again"), std::string::npos) << gets(PANEL_STATUS);
     type_into(PANEL_NQN, "3");
 }
 

@@ -34,6 +34,18 @@ QSpinBox* excluded_out() {
     return top()->findChild<QSpinBox*>("excludedOut");
 }
 
+// A store of one iteration holding `rows` (three quantum numbers per state).
+FitStore one_iteration(const std::vector<Row>& rows) {
+    FitStore s;
+    s.dqn = 3;
+    s.nlines = static_cast<int>(rows.size());
+    s.niter = s.nblocks = 1;
+    s.tables = {make_rows(rows)};
+    s.rms = {0.01};
+    s.sigma = {0.2};
+    return s;
+}
+
 // The first test that runs sees the window as the program starts: nothing loaded yet.
 TEST(Window, SaysFitlensAloneBeforeAnyLoad) {
     EXPECT_EQ(top()->windowTitle().toStdString(), "fitlens");
@@ -67,51 +79,48 @@ TEST_F(Inspect, TitleAndStatusNameTheLoadedListing) {
     const std::string path = FIXTURE_DIR "/lines.fit";
     ASSERT_TRUE(load(path));
     EXPECT_EQ(top()->windowTitle().toStdString(), "lines.fit — fitlens");
-    char status[RT_PATH_MAX] = "";
-    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
-    EXPECT_NE(std::string(status).find("loaded"), std::string::npos) << status;
+    std::string status = gets(PANEL_STATUS);
+    EXPECT_NE(status.find(path), std::string::npos) << status;
+    EXPECT_NE(status.find("loaded"), std::string::npos) << status;
 
     // A reason the redraw gives goes first: the note of the listing gives way to it.
     choose_mode(3);
     type_into(PANEL_NQN, "4");
-    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_NE(std::string(status).find("load it again"), std::string::npos) << status;
-    EXPECT_EQ(std::string(status).find(path), std::string::npos) << status;
+    status = gets(PANEL_STATUS);
+    EXPECT_NE(status.find("load it again"), std::string::npos) << status;
+    EXPECT_EQ(status.find(path), std::string::npos) << status;
     type_into(PANEL_NQN, "3");
-    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
+    status = gets(PANEL_STATUS);
+    EXPECT_NE(status.find(path), std::string::npos) << status;
     // Zooming applies the axes again, and the note stays.
     wheel(plot()->axisRect()->rect().center(), 120);
-    GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    EXPECT_NE(std::string(status).find(path), std::string::npos) << status;
+    status = gets(PANEL_STATUS);
+    EXPECT_NE(status.find(path), std::string::npos) << status;
 }
 
 // A fit run on an empty line file: the redraw has no lines to draw and leaves the graph as it was, so
 // the status line must not go on naming the listing before.
 TEST_F(Inspect, AListingWithoutLinesAfterAnotherIsNamedInTheStatusLine) {
     const std::string before = FIXTURE_DIR "/lines.fit", none = FIXTURE_DIR "/no_lines.fit";
-    char status[RT_PATH_MAX] = "";
     // Once with the note of the listing before in the line, once with a reason its redraw gave.
     for (const char* reason_first : {"", "load it again"}) {
         ASSERT_TRUE(load(before));
         if (reason_first[0] != '\0') {
             choose_mode(3);
             type_into(PANEL_NQN, "4");
-            GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-            ASSERT_NE(std::string(status).find(reason_first), std::string::npos) << status;
+            const std::string status = gets(PANEL_STATUS);
+            ASSERT_NE(status.find(reason_first), std::string::npos) << status;
         }
         ASSERT_TRUE(load(none));
         EXPECT_EQ(top()->windowTitle().toStdString(), "no_lines.fit — fitlens");
-        GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-        const std::string s = status;
+        const std::string s = gets(PANEL_STATUS);
         EXPECT_NE(s.find(none), std::string::npos) << s;
         EXPECT_EQ(s.find(before), std::string::npos) << s;
         EXPECT_NE(s.find("requests no lines"), std::string::npos) << s;
         // A zoom applies the axes again; the note stays the new listing's.
         wheel(plot()->axisRect()->rect().center(), 120);
-        GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
-        EXPECT_NE(std::string(status).find(none), std::string::npos) << status;
+        const std::string zoomed = gets(PANEL_STATUS);
+        EXPECT_NE(zoomed.find(none), std::string::npos) << zoomed;
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
     }
 }
@@ -129,14 +138,7 @@ TEST_F(Inspect, ALongListingDoesNotWidenTheWindow) {
     std::vector<Row> rows;
     for (int i = 0; i < 123456; ++i)
         rows.push_back({{i % 40, 1, 2}, {i % 40, 0, 3}, 1000.0 + i, 1000.0 + i, 0.01, 0.05});
-    FitStore s;
-    s.dqn = 3;
-    s.nlines = static_cast<int>(rows.size());
-    s.niter = s.nblocks = 1;
-    s.tables = {make_rows(rows)};
-    s.rms = {0.01};
-    s.sigma = {0.2};
-    install(std::move(s));
+    install(one_iteration(rows));
     ASSERT_EQ(model()->rowCount(), 123456);
     settle();
     EXPECT_LE(top()->minimumSizeHint().width(), few);
@@ -148,14 +150,7 @@ TEST_F(Inspect, TheFiguresUpToResidualOverUncertaintyShowWithoutScrolling) {
     std::vector<Row> rows;
     for (int i = 0; i < 60; ++i)
         rows.push_back({{18, 3, 15}, {18, 2, 16}, 304247.1145 + i, 304157.98487 + i, -350.66472, 0.05});
-    FitStore s;
-    s.dqn = 3;
-    s.nlines = static_cast<int>(rows.size());
-    s.niter = s.nblocks = 1;
-    s.tables = {make_rows(rows)};
-    s.rms = {0.01};
-    s.sigma = {0.2};
-    install(std::move(s));
+    install(one_iteration(rows));
     QTest::qWait(50);
     ASSERT_TRUE(table()->isVisible());
     table()->horizontalScrollBar()->setValue(0);
@@ -407,9 +402,7 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
 TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
     // Through the real reader: row 2 follows NEXT LINE NOT USED IN FIT, row 3 is a blend at 1 THz.
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
-    // Until the reader keeps these fields, the store has none to show (the views treat that as no
-    // exclusions, no blends); this test then has nothing to check yet.
-    if (tables[0].excluded.empty()) GTEST_SKIP() << "the reader does not keep per-row fit flags yet";
+    ASSERT_FALSE(tables[0].excluded.empty());
     EXPECT_EQ(excluded_out()->value(), 1);
     ASSERT_EQ(marks()->excluded().size(), 1u);
     EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->excluded()[0])].row, 1);

@@ -6,10 +6,12 @@
 
 #include <QWidget>
 
+#include <string>
+
 #include "panel.h"
 #include "seam.h"
 
-// The control's value; a read the run-time refuses fails the test and gives 0.
+// The control's value; a read the run-time refuses fails the test and gives 0 (text: "").
 inline int geti(int id) {
     int v = 0;
     EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
@@ -19,6 +21,12 @@ inline double getd(int id) {
     double v = 0;
     EXPECT_EQ(GetCtrlVal(panelhandle, id, &v), 0) << "control " << id;
     return v;
+}
+// Room for a full path and the words around it.
+inline std::string gets(int id) {
+    char buf[4096] = "";
+    EXPECT_EQ(GetCtrlVal(panelhandle, id, buf, static_cast<int>(sizeof buf)), 0) << "control " << id;
+    return buf;
 }
 
 // The widget of control `id` as a W, or null (failing the test) when it is none.

@@ -64,12 +64,6 @@ void acceptFileDialog(QFileDialog* dialog, const QString& path) {
     QTest::mouseClick(accept, Qt::LeftButton);
 }
 
-std::string status() {
-    char text[4096] = "";
-    GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text));
-    return text;
-}
-
 std::string listing(int iterations, int rows, double scale) {
     std::string out = "TESTMOL  made-up listing for the session tests      Fri Dec 18 16:00:00 2026\n";
     char line[256];

@@ -29,10 +29,10 @@ QPushButton* sessionButton(const char* name);
 // Loads `path` through the Load button (the dialog answered by the seam); messages are captured.
 void loadThroughButton(const std::string& path);
 
-// Integer and double control values, and the status line.
+// Integer, double and text control values.
 using ::getd;
 using ::geti;
-std::string status();
+using ::gets;
 
 // A made-up listing in the fitting program's layout: `iterations` blocks of `rows` short-layout rows
 // (three quantum numbers per state), residuals scaled by `scale`, and the RMS pair of iteration b

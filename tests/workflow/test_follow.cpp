@@ -262,10 +262,10 @@ TEST_F(Watch, ARefusedAutomaticReloadKeepsTheDataAndSaysWhyInTheStatusLine) {
     const int plots = seam::graphCount(panelhandle, PANEL_GRAPH);
     startWatching();
     env::writeFile(path, "half a listing, not yet a header\n");
-    ASSERT_TRUE(
-        QTest::qWaitFor([] { return env::status().find("Not reloaded") != std::string::npos; }, waitMs))
-        << env::status();
-    EXPECT_NE(env::status().find("LINES REQUESTED="), std::string::npos) << env::status();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return env::gets(PANEL_STATUS).find("Not reloaded") != std::string::npos; }, waitMs))
+        << env::gets(PANEL_STATUS);
+    EXPECT_NE(env::gets(PANEL_STATUS).find("LINES REQUESTED="), std::string::npos) << env::gets(PANEL_STATUS);
     EXPECT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     EXPECT_EQ(env::geti(PANEL_NITER), 3);
     EXPECT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), plots);
@@ -345,8 +345,9 @@ TEST_F(Drop, SeveralFilesLoadTheFirstAndSaySo) {
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     EXPECT_EQ(env::geti(PANEL_NITER), 3);
     EXPECT_EQ(std::string(fitpath), first.toStdString());
-    EXPECT_NE(env::status().find("2 files were dropped"), std::string::npos) << env::status();
-    EXPECT_NE(env::status().find("first.fit"), std::string::npos) << env::status();
+    EXPECT_NE(env::gets(PANEL_STATUS).find("2 files were dropped"), std::string::npos)
+        << env::gets(PANEL_STATUS);
+    EXPECT_NE(env::gets(PANEL_STATUS).find("first.fit"), std::string::npos) << env::gets(PANEL_STATUS);
 }
 
 TEST_F(Drop, ARefusedDropShowsTheLoadMessageAndKeepsTheData) {
@@ -371,22 +372,26 @@ TEST_F(Drop, TheNoteOfSeveralFilesGoesWithTheNextDrop) {
     env::writeFile(bad, "no listing here\n");
     env::writeFile(good, env::listing(4, 6, 1.0));
     ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
-    ASSERT_NE(env::status().find("2 files were dropped"), std::string::npos) << env::status();
+    ASSERT_NE(env::gets(PANEL_STATUS).find("2 files were dropped"), std::string::npos)
+        << env::gets(PANEL_STATUS);
 
     // One file refused: the line says so, and what is shown is still first.fit.
     ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(bad)}));
     EXPECT_EQ(seam::messages().size(), 1u);
-    EXPECT_EQ(env::status().find("files were dropped"), std::string::npos) << env::status();
-    EXPECT_NE(env::status().find("notes.txt"), std::string::npos) << env::status();
-    EXPECT_NE(env::status().find("first.fit"), std::string::npos) << env::status();
+    EXPECT_EQ(env::gets(PANEL_STATUS).find("files were dropped"), std::string::npos)
+        << env::gets(PANEL_STATUS);
+    EXPECT_NE(env::gets(PANEL_STATUS).find("notes.txt"), std::string::npos) << env::gets(PANEL_STATUS);
+    EXPECT_NE(env::gets(PANEL_STATUS).find("first.fit"), std::string::npos) << env::gets(PANEL_STATUS);
     EXPECT_EQ(std::string(fitpath), first.toStdString());
 
     // Several again, then one loaded: the line names what is loaded.
     ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
-    ASSERT_NE(env::status().find("2 files were dropped"), std::string::npos) << env::status();
+    ASSERT_NE(env::gets(PANEL_STATUS).find("2 files were dropped"), std::string::npos)
+        << env::gets(PANEL_STATUS);
     ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(good)}));
-    EXPECT_EQ(env::status().find("files were dropped"), std::string::npos) << env::status();
-    EXPECT_NE(env::status().find("good.fit"), std::string::npos) << env::status();
+    EXPECT_EQ(env::gets(PANEL_STATUS).find("files were dropped"), std::string::npos)
+        << env::gets(PANEL_STATUS);
+    EXPECT_NE(env::gets(PANEL_STATUS).find("good.fit"), std::string::npos) << env::gets(PANEL_STATUS);
 }
 
 TEST_F(Drop, WhatIsNotALocalFileIsNotTaken) {
@@ -407,10 +412,8 @@ class StatusPaints : public QObject {
     std::vector<Paint> paints;
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
-            char text[4096] = "";
-            GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text));
             const QCursor* c = QApplication::overrideCursor();
-            paints.push_back({text, c && c->shape() == Qt::WaitCursor});
+            paints.push_back({env::gets(PANEL_STATUS), c && c->shape() == Qt::WaitCursor});
         }
         return QObject::eventFilter(o, e);
     }
@@ -452,7 +455,7 @@ TEST_F(Busy, ALongLoadShowsReadingAndABusyCursorUntilItEnds) {
         EXPECT_EQ(shown, c.busy) << c.file.toStdString();
         EXPECT_EQ(busyDuringRedraw, c.busy) << c.file.toStdString();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(env::status().find("Reading"), std::string::npos) << env::status();
+        EXPECT_EQ(env::gets(PANEL_STATUS).find("Reading"), std::string::npos) << env::gets(PANEL_STATUS);
     }
 }
 
@@ -463,7 +466,7 @@ TEST_F(Busy, ARefusedLongLoadPutsTheStatusLineBack) {
     env::writeFile(junk, std::string(static_cast<std::size_t>(inspect::busyBytes) + 10, 'x'));
     env::loadThroughButton(junk.toStdString());
     ASSERT_EQ(seam::messages().size(), 1u);
-    EXPECT_EQ(env::status(), "what the line said before");
+    EXPECT_EQ(env::gets(PANEL_STATUS), "what the line said before");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(env::geti(PANEL_NITER), 2);
 }

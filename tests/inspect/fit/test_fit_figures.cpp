@@ -13,16 +13,6 @@
 
 namespace {
 
-FitParam param(int index, const char* label, double value, double error, double change) {
-    FitParam p;
-    p.index = index;
-    p.label = label;
-    p.value = value;
-    p.error = error;
-    p.change = change;
-    return p;
-}
-
 struct StateCase {
     const char* name;
     double error, change;
@@ -33,7 +23,7 @@ class States : public ::testing::TestWithParam<StateCase> {};
 
 TEST_P(States, FromChangeAndError) {
     const StateCase& c = GetParam();
-    const FitParam p = param(1, "A", 1.0, c.error, c.change);
+    const FitParam p = fixture_param(1, 0, "A", "", 1.0, c.error, c.change);
     EXPECT_EQ(param_state(p), c.state);
     if (c.error == 0)
         EXPECT_TRUE(std::isnan(change_over_error(p)));
@@ -63,30 +53,34 @@ TEST(WrittenDecimals, MantissaAndExponent) {
 }
 
 TEST(DifferenceText, WithTheDecimalsTheValuesAreWrittenWith) {
-    FitParam a = param(1, "A", 60778.5492, 0.0035, 0), a0 = param(1, "A", 60778.5497, 0.0042, 0);
-    a.written = "60778.5492(35)", a0.written = "60778.5497(42)";
+    const FitParam a = fixture_param(1, 0, "A", "60778.5492(35)", 60778.5492, 0.0035, 0),
+                   a0 = fixture_param(1, 0, "A", "60778.5497(42)", 60778.5497, 0.0042, 0);
     EXPECT_EQ(difference_text(a, a0), "-0.0005");
-    FitParam dj = param(4, "-DJ", -6.60277e-03, 1.93e-06, 0), dj0 = param(4, "-DJ", -6.6029e-03, 3.2e-06, 0);
-    dj.written = "-6.60277(193)E-03", dj0.written = "-6.6029(32)E-03";
+    const FitParam dj = fixture_param(4, 0, "-DJ", "-6.60277(193)E-03", -6.60277e-03, 1.93e-06, 0),
+                   dj0 = fixture_param(4, 0, "-DJ", "-6.6029(32)E-03", -6.6029e-03, 3.2e-06, 0);
     EXPECT_EQ(difference_text(dj, dj0), "0.00000013");
     EXPECT_EQ(difference_text(a, a), "0.0000");
-    FitParam tiny = param(9, "x", 1e-20, 1e-21, 0), tiny0 = param(9, "x", 3e-20, 1e-21, 0);
-    tiny.written = "1.0(1)E-20", tiny0.written = "3.0(1)E-20";
+    const FitParam tiny = fixture_param(9, 0, "x", "1.0(1)E-20", 1e-20, 1e-21, 0),
+                   tiny0 = fixture_param(9, 0, "x", "3.0(1)E-20", 3e-20, 1e-21, 0);
     EXPECT_EQ(difference_text(tiny, tiny0), "-2e-20");
-    EXPECT_EQ(difference_text(param(2, "B", 2.5, 1, 0), param(2, "B", 1.0, 1, 0)), "1.5"); // nothing written
+    EXPECT_EQ(
+        difference_text(fixture_param(2, 0, "B", "", 2.5, 1, 0), fixture_param(2, 0, "B", "", 1.0, 1, 0)),
+        "1.5"); // nothing written
 }
 
 TEST(MatchParams, ByIndexWhateverTheOrder) {
-    const std::vector<FitParam> ref = {param(1, "A", 1, 1, 0), param(2, "B", 2, 1, 0),
-                                       param(4, "DJ", 4, 1, 0)};
-    const std::vector<FitParam> cur = {param(4, "DJ", 4, 1, 0), param(3, "C", 3, 1, 0),
-                                       param(1, "A", 1, 1, 0)};
+    const std::vector<FitParam> ref = {fixture_param(1, 0, "A", "", 1, 1, 0),
+                                       fixture_param(2, 0, "B", "", 2, 1, 0),
+                                       fixture_param(4, 0, "DJ", "", 4, 1, 0)};
+    const std::vector<FitParam> cur = {fixture_param(4, 0, "DJ", "", 4, 1, 0),
+                                       fixture_param(3, 0, "C", "", 3, 1, 0),
+                                       fixture_param(1, 0, "A", "", 1, 1, 0)};
     EXPECT_EQ(match_params(cur, ref), (std::vector<int>{2, -1, 0}));
     EXPECT_TRUE(match_params(cur, {}).size() == 3 && match_params(cur, {})[0] == -1);
 }
 
 // Lines as (N Ka Kc) <- (N Ka Kc) with a frequency; residuals follow the row.
-std::vector<FixtureLine> lines_abc() {
+std::vector<Line> lines_abc() {
     return {
         {{1, 0, 1}, {0, 0, 0}, 1000.0, 0.01, 0.05},
         {{2, 1, 1}, {1, 0, 1}, 2000.0, 0.02, 0.05},
@@ -96,10 +90,10 @@ std::vector<FixtureLine> lines_abc() {
 }
 
 TEST(MatchRows, SameLinesMatchRowByRow) {
-    const FitTable a = fixture_table(lines_abc());
-    std::vector<FixtureLine> moved = lines_abc();
+    const FitTable a = make_table(3, lines_abc());
+    std::vector<Line> moved = lines_abc();
     for (auto& l : moved) l.res *= 2; // only residuals moved
-    const FitTable b = fixture_table(moved);
+    const FitTable b = make_table(3, moved);
     const RowMatch m = match_rows(b, a);
     EXPECT_TRUE(m.same_lines);
     EXPECT_EQ(m.matched, 4);
@@ -116,18 +110,18 @@ class MatchByLine : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(MatchByLine, QuantumNumbersAndFrequency) {
     const RowCase& c = GetParam();
-    const std::vector<FixtureLine> all = lines_abc();
-    std::vector<FixtureLine> cur;
+    const std::vector<Line> all = lines_abc();
+    std::vector<Line> cur;
     for (int k : c.cur) {
         if (k >= 0) {
             cur.push_back(all[static_cast<std::size_t>(k)]);
         } else {
-            FixtureLine extra = all[0];
+            Line extra = all[0];
             extra.mfs = 1000.5; // same quantum numbers, another frequency: a different line
             cur.push_back(extra);
         }
     }
-    const RowMatch m = match_rows(fixture_table(cur), fixture_table(all));
+    const RowMatch m = match_rows(make_table(3, cur), make_table(3, all));
     EXPECT_FALSE(m.same_lines);
     EXPECT_EQ(m.ref_row, c.expected);
     int matched = 0;
@@ -144,42 +138,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchByLine,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MatchRows, RepeatedLinesPairInOrder) {
-    std::vector<FixtureLine> ref = lines_abc();
+    std::vector<Line> ref = lines_abc();
     ref.push_back(ref[1]); // row 4 measures line 1 again
-    std::vector<FixtureLine> cur = {ref[1], ref[0], ref[1]};
-    const RowMatch m = match_rows(fixture_table(cur), fixture_table(ref));
+    std::vector<Line> cur = {ref[1], ref[0], ref[1]};
+    const RowMatch m = match_rows(make_table(3, cur), make_table(3, ref));
     EXPECT_EQ(m.ref_row, (std::vector<int>{1, 0, 4}));
 }
 
 TEST(MatchRows, DifferentQuantumNumberLayoutsMatchNothing) {
-    FitTable two = fixture_table({{{1, 0}, {0, 0}, 1000.0, 0.01, 0.05}});
-    const RowMatch m = match_rows(two, fixture_table(lines_abc()));
+    FitTable two = make_table(2, {{{1, 0}, {0, 0}, 1000.0, 0.01, 0.05}});
+    const RowMatch m = match_rows(two, make_table(3, lines_abc()));
     EXPECT_EQ(m.ref_row, (std::vector<int>{-1}));
     EXPECT_EQ(m.matched, 0);
     EXPECT_EQ(match_rows(FitTable{}, two).ref_row.size(), 0u);
 }
 
 TEST(MatchRows, LargeShuffledTablesMatchEveryRow) {
-    std::vector<FixtureLine> ref;
+    std::vector<Line> ref;
     for (int i = 0; i < 20000; ++i)
         ref.push_back(
             {{i % 50, i / 50 % 20, i % 7}, {i % 50, i / 50 % 20 + 1, i % 7}, 1000.0 + i, 0.0, 0.05});
-    std::vector<FixtureLine> cur(ref.rbegin(), ref.rend());
-    const RowMatch m = match_rows(fixture_table(cur), fixture_table(ref));
+    std::vector<Line> cur(ref.rbegin(), ref.rend());
+    const RowMatch m = match_rows(make_table(3, cur), make_table(3, ref));
     ASSERT_EQ(m.matched, 20000);
     for (int i = 0; i < 20000; ++i) ASSERT_EQ(m.ref_row[static_cast<std::size_t>(i)], 19999 - i);
 }
 
 TEST(NormalisedResidual, ZeroUncertaintyHasNone) {
     const FitTable t =
-        fixture_table({{{1, 0, 1}, {0, 0, 0}, 1.0, 0.2, 0.05}, {{1, 0, 1}, {0, 0, 0}, 2.0, 0.2, 0.0}});
+        make_table(3, {{{1, 0, 1}, {0, 0, 0}, 1.0, 0.2, 0.05}, {{1, 0, 1}, {0, 0, 0}, 2.0, 0.2, 0.0}});
     EXPECT_DOUBLE_EQ(normalised_residual(t, 0), 4.0);
     EXPECT_TRUE(std::isnan(normalised_residual(t, 1)));
 }
 
 TEST(CorrelationMatrix, OneTriangleFillsBoth) {
-    const std::vector<FitParam> ps = {param(1, "A", 0, 1, 0), param(2, "B", 0, 1, 0),
-                                      param(3, "DJK", 0, 1, 0)};
+    const std::vector<FitParam> ps = {fixture_param(1, 0, "A", "", 0, 1, 0),
+                                      fixture_param(2, 0, "B", "", 0, 1, 0),
+                                      fixture_param(3, 0, "DJK", "", 0, 1, 0)};
     const std::vector<FitCorrelation> tri = {{1, 2, 0.5}, {2, 3, -0.967}};
     const CorrMatrix m = correlation_matrix(tri, ps);
     ASSERT_EQ(m.n, 3);
@@ -192,7 +187,7 @@ TEST(CorrelationMatrix, OneTriangleFillsBoth) {
 }
 
 TEST(CorrelationMatrix, IndicesWithoutRowsAreNamedByIndex) {
-    const std::vector<FitParam> ps = {param(2, "B", 0, 1, 0)};
+    const std::vector<FitParam> ps = {fixture_param(2, 0, "B", "", 0, 1, 0)};
     const CorrMatrix m = correlation_matrix(std::vector<FitCorrelation>{{2, 7, 0.1}, {5, 2, 0.2}}, ps);
     ASSERT_EQ(m.n, 3);
     EXPECT_EQ(m.labels, (std::vector<std::string>{"B", "#5", "#7"}));
@@ -203,8 +198,9 @@ TEST(CorrelationMatrix, IndicesWithoutRowsAreNamedByIndex) {
 }
 
 TEST(StrongestPairs, ByMagnitudeEachPairOnce) {
-    const std::vector<FitParam> ps = {param(1, "A", 0, 1, 0), param(2, "B", 0, 1, 0), param(3, "C", 0, 1, 0),
-                                      param(4, "D", 0, 1, 0)};
+    const std::vector<FitParam> ps = {
+        fixture_param(1, 0, "A", "", 0, 1, 0), fixture_param(2, 0, "B", "", 0, 1, 0),
+        fixture_param(3, 0, "C", "", 0, 1, 0), fixture_param(4, 0, "D", "", 0, 1, 0)};
     // Both triangles, as real listings print them.
     const std::vector<FitCorrelation> all = {{1, 2, 0.3},  {2, 1, 0.3},  {1, 3, -0.99}, {3, 1, -0.99},
                                              {2, 4, 0.95}, {4, 2, 0.95}, {3, 4, 0.0},   {4, 3, 0.0}};
@@ -254,8 +250,8 @@ TEST(WithoutNegativeZero, OnlyAZeroLosesItsSign) {
 
 TEST(MatrixParams, TheLastIterationThatListsAny) {
     std::vector<IterationInfo> its(3);
-    its[0].params = {param(1, "A", 0, 1, 0)};
-    its[1].params = {param(1, "A", 0, 1, 0), param(2, "B", 0, 1, 0)};
+    its[0].params = {fixture_param(1, 0, "A", "", 0, 1, 0)};
+    its[1].params = {fixture_param(1, 0, "A", "", 0, 1, 0), fixture_param(2, 0, "B", "", 0, 1, 0)};
     EXPECT_EQ(matrix_params(its).size(), 2u);
     EXPECT_TRUE(matrix_params(std::vector<IterationInfo>(2)).empty());
 }

@@ -114,7 +114,7 @@ constexpr int ColIndex = ParamsModel::ColIndex, ColLabel = ParamsModel::ColLabel
               ColDiffErr = ParamsModel::ColDiffErr;
 
 // Six lines of an asymmetric top whose residuals shrink over three iterations.
-std::vector<FixtureLine> six_lines(int iteration) {
+std::vector<Line> six_lines(int iteration) {
     static const double res[3][6] = {{0.50, -0.30, 0.12, 0.02, -0.05, 0.40},
                                      {0.02, -0.01, 0.03, 0.02, -0.04, 0.01},
                                      {0.01, -0.01, 0.02, 0.02, -0.03, 0.00}};
@@ -169,7 +169,7 @@ std::vector<FitCorrelation> five_correlations() {
 
 FitStore asym_store() {
     return fixture_store(
-        {fixture_table(six_lines(1)), fixture_table(six_lines(2)), fixture_table(six_lines(3))},
+        {make_table(3, six_lines(1)), make_table(3, six_lines(2)), make_table(3, six_lines(3))},
         three_iterations(), five_correlations());
 }
 
@@ -257,7 +257,7 @@ TEST_F(FitViewsTest, NearlyFullCorrelationsAndNegativeZeroChangesReadAsTheyAre) 
     its[2].params[0].change = -0.0;
     its[2].params[1].change = -0.0;
     install(fixture_store(
-        {fixture_table(six_lines(1)), fixture_table(six_lines(2)), fixture_table(six_lines(3))}, its,
+        {make_table(3, six_lines(1)), make_table(3, six_lines(2)), make_table(3, six_lines(3))}, its,
         {{1, 2, -0.999845}, {1, 4, 0.99999996}, {2, 4, -0.00004}, {1, 5, 0.3}, {2, 5, -0.5}}));
     CorrelationView* corr = fit_views()->correlations();
     show_view("Correlations");
@@ -456,7 +456,7 @@ TEST_F(FitViewsTest, ConvergenceShowsDivergingAndRejected) {
     std::vector<IterationInfo> its = three_iterations();
     its[0].old_rms_error = 2.0, its[0].mw_rms = 0.5, its[1].mw_rms = 0.3, its[2].mw_rms = 0.25;
     install(fixture_store(
-        {fixture_table(six_lines(1)), fixture_table(six_lines(2)), fixture_table(six_lines(3))}, its));
+        {make_table(3, six_lines(1)), make_table(3, six_lines(2)), make_table(3, six_lines(3))}, its));
     EXPECT_FALSE(fit_views()->convergence()->log_scale());
 }
 
@@ -475,7 +475,7 @@ TEST_F(FitViewsTest, ReadOutsSayOneLineAndOnePair) {
     for (const auto& c : cases) {
         std::vector<IterationInfo> its = three_iterations();
         its[0].rejected = c.rejected;
-        install(fixture_store({fixture_table(six_lines(1))}, {its[0]}, c.matrix));
+        install(fixture_store({make_table(3, six_lines(1))}, {its[0]}, c.matrix));
         const QString conv = fit_views()->convergence()->readout()->text();
         EXPECT_NE(conv.indexOf(c.readout), -1) << conv.toStdString();
         const QString corr = fit_views()->correlations()->readout()->text();
@@ -512,7 +512,7 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     EXPECT_GE(std::min({qRed(c[1]), qGreen(c[1]), qBlue(c[1])}), 250);
     EXPECT_GT(qRed(c[2]), 2 * qBlue(c[2]));
 
-    install(fixture_store({fixture_table(six_lines(1))}, {three_iterations()[0]}));
+    install(fixture_store({make_table(3, six_lines(1))}, {three_iterations()[0]}));
     EXPECT_FALSE(corr->has_matrix());
     EXPECT_TRUE(corr->empty_note()->isVisible());
     EXPECT_NE(corr->empty_note()->text().indexOf("no correlation matrix"), -1);
@@ -648,11 +648,11 @@ TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
 }
 
 TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
-    std::vector<FixtureLine> second = six_lines(2);
+    std::vector<Line> second = six_lines(2);
     std::swap(second[0], second[5]);
     second.erase(second.begin() + 2);                                 // the 25392 MHz line left the table
     second.push_back({{3, 0, 3}, {2, 1, 2}, 60000.125, 0.005, 0.05}); // and a line the first lacks joined
-    install(fixture_store({fixture_table(six_lines(1)), fixture_table(second)}, {}));
+    install(fixture_store({make_table(3, six_lines(1)), make_table(3, second)}, {}));
     type_iteration(2);
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
     EXPECT_FALSE(fit_views()->row_match().same_lines);
