@@ -678,12 +678,12 @@ TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
 // iteration committed again) leaves the lines table as the user had it: its order, its scroll position
 // and its selection.
 TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
-    std::vector<FixtureLine> first, second;
+    std::vector<Line> first, second;
     for (int i = 0; i < 300; ++i) {
         first.push_back({{i % 30, 1, 2}, {i % 30, 0, 3}, 1000.0 + i, 0.001 * (i % 17), 0.05});
         second.push_back({{i % 30, 1, 2}, {i % 30, 0, 3}, 1000.0 + i, 0.002 * (i % 13), 0.05});
     }
-    install(fixture_store({fixture_table(first), fixture_table(second)}, {}));
+    install(fixture_store({make_table(3, first), make_table(3, second)}, {}));
     show_view("Lines");
     QTableView* t = lines_table();
     type_iteration(2);
