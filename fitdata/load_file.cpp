@@ -13,6 +13,7 @@
 
 char fitpath[RT_PATH_MAX] = "";
 CtrlCallbackPtr load_redraw = nullptr;
+NqnCheck load_nqn_check;
 
 namespace {
 
@@ -48,6 +49,12 @@ LoadOutcome load_path(const char* path, int nqn) {
     if (!f) return refused(path, why);
     FitStore read = store_counts();
     ScanResult r = scan_stream(f, nqn, read);
+    // The same file again, as far as its first table: what its rows say of the count.
+    NqnCheck check{nqn, {}};
+    if (r.ok) {
+        std::rewind(f);
+        check.rows = guess_nqn_stream(f);
+    }
     std::fclose(f);
     if (!r.ok) return refused(path, r.reason);
 
@@ -63,6 +70,7 @@ LoadOutcome load_path(const char* path, int nqn) {
     SetCtrlAttribute(panelhandle, PANEL_QN_B, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
     SetCtrlVal(panelhandle, PANEL_NLONG, nlong);
     SetCtrlVal(panelhandle, PANEL_NSHORT, nshort);
+    load_nqn_check = std::move(check);
     if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     return {true, {}};
 }

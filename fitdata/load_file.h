@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "guess_nqn.h"
 #include "userint.h"
 
 // The path the load dialog last returned for a listing that was then read; empty at start.
@@ -36,6 +37,18 @@ struct LoadOutcome {
 // nothing changes and the outcome says why. Shows no message itself. load_file after its dialog,
 // reload and drop all load through it.
 LoadOutcome load_path(const char* path, int nqn);
+
+// What the rows of the listing last read by load_path say of the count it was read with: `used` is that
+// count, and `rows` what guess_nqn_stream found in the same file (nqn -1 when the rows do not tell).
+struct NqnCheck {
+    int used = 0;
+    NqnGuess rows;
+    // The rows name a count, and it is not the one used: the quantum numbers shown are misread.
+    bool misread() const { return rows.nqn >= 0 && rows.nqn != used; }
+};
+
+// Written by every load_path that went through (before its redraw); a refused load leaves it as it was.
+extern NqnCheck load_nqn_check;
 
 // Called by load_path with reading 1 before it opens the file and with reading 0 once the load has
 // ended (after the redraw, or at a refusal); null: nobody is told. The views use it to show that a

@@ -11,13 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "guess_nqn.h"
 #include "scan.h"
 #include "store.h"
 
 namespace {
 
 int usage() {
-    std::fputs("usage: fitlens-table --nqn N [--summary | --params | --iterations | --correlations] FILE\n",
+    std::fputs("usage: fitlens-table --nqn N [--summary | --params | --iterations | --correlations] FILE\n"
+               "       fitlens-table --guess-nqn FILE\n",
                stderr);
     return 2;
 }
@@ -36,7 +38,7 @@ int write_error = 0;
     if (n < 0) write_error = errno != 0 ? errno : EIO;
 }
 
-enum class Output { rows, summary, params, iterations, correlations };
+enum class Output { rows, summary, params, iterations, correlations, guess };
 
 void print_csv(const FitStore& st) {
     std::string head = "iteration,row";
@@ -112,11 +114,43 @@ void print_correlations(const FitStore& st) {
     for (const FitCorrelation& c : st.correlations) put("%d,%d,%.17g\n", c.i, c.j, c.r);
 }
 
+// 0 once everything printed has reached stdout; 1 with "write error: ..." on stderr when it has not.
+int flushed() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && write_error == 0) write_error = errno != 0 ? errno : EIO;
+    if (write_error == 0 && std::ferror(stdout)) write_error = EIO;
+    if (write_error != 0) {
+        std::fprintf(stderr, "fitlens-table: write error: %s\n", std::strerror(write_error));
+        return 1;
+    }
+    return 0;
+}
+
+// Prints the quantum numbers per state the rows of the listing at `path` fit; 1 with the reason on
+// stderr when they do not tell.
+int print_guess(const char* path) {
+    std::string why;
+    std::FILE* f = open_listing(path, why);
+    if (!f) {
+        std::fprintf(stderr, "fitlens-table: %s: %s\n", path, why.c_str());
+        return 1;
+    }
+    const NqnGuess g = guess_nqn_stream(f);
+    std::fclose(f);
+    if (g.nqn < 0) {
+        std::fprintf(stderr, "fitlens-table: %s: cannot tell the quantum numbers per state: %s\n", path,
+                     g.reason.c_str());
+        return 1;
+    }
+    put("%d\n", g.nqn);
+    return 0;
+}
+
 } // namespace
 
 // Exit status: 0 when the listing was read and printed; 1 when it was refused or cannot be opened (one
-// line on stderr, nothing on stdout) or when a write to stdout failed ("fitlens-table: write error: ..."
-// on stderr); 2 on bad usage.
+// line on stderr, nothing on stdout), when --guess-nqn cannot tell, or when a write to stdout failed
+// ("fitlens-table: write error: ..." on stderr); 2 on bad usage.
 int main(int argc, char** argv) {
     int nqn = -1;
     bool have_nqn = false;
@@ -128,6 +162,7 @@ int main(int argc, char** argv) {
                         : arg == "--params"       ? Output::params
                         : arg == "--iterations"   ? Output::iterations
                         : arg == "--correlations" ? Output::correlations
+                        : arg == "--guess-nqn"    ? Output::guess
                                                   : Output::rows;
         if (chosen != Output::rows) {
             // One output per run: each is a table of its own.
@@ -147,9 +182,10 @@ int main(int argc, char** argv) {
             path = argv[a];
         }
     }
-    if (!have_nqn || !path) return usage();
+    if (!path || have_nqn == (out == Output::guess)) return usage();
 
     try {
+        if (out == Output::guess) return print_guess(path) != 0 ? 1 : flushed();
         std::string why;
         std::FILE* f = open_listing(path, why);
         if (!f) {
@@ -179,17 +215,12 @@ int main(int argc, char** argv) {
         case Output::correlations:
             print_correlations(st);
             break;
+        case Output::guess:
+            break;
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "fitlens-table: %s: not enough memory to read it\n", path);
         return 1;
     }
-    errno = 0;
-    if (std::fflush(stdout) != 0 && write_error == 0) write_error = errno != 0 ? errno : EIO;
-    if (write_error == 0 && std::ferror(stdout)) write_error = EIO;
-    if (write_error != 0) {
-        std::fprintf(stderr, "fitlens-table: write error: %s\n", std::strerror(write_error));
-        return 1;
-    }
-    return 0;
+    return flushed();
 }

@@ -6,6 +6,7 @@
 #include "follow.h"
 #include "host.h"
 #include "image.h"
+#include "nqn_check.h"
 #include "panel.h"
 
 #include <QBoxLayout>
@@ -84,6 +85,7 @@ void inspect_attach_workflow(int panel) {
     auto* follower = new Follower(panel, top, top);
     follower->setObjectName("follower");
     attachBusy(panel);
+    attachNqnCheck(panel, follower);
 
     // Reload beside Load, and below them the check box that reloads when the file changes.
     auto* watch = new QCheckBox(QObject::tr("Reload &when the file changes"));

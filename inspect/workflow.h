@@ -5,6 +5,8 @@
 
 // Adds the session commands to loaded panel `panel`: "Reload" (F5) beside Load with the check box
 // "Reload when the file changes" (off) below them, "Save image as…" and "Save data as…" below the BMP
-// export, loading a file dropped on the window, and the busy state of a long load. Call once, after
-// inspect_attach; a second call, or a panel that is not loaded, does nothing.
+// export, loading a file dropped on the window, the busy state of a long load, and the warning of a
+// listing read with a count of quantum numbers per state its rows do not fit, with its "Read again
+// with N" button beside the status line. Call once, after inspect_attach; a second call, or a panel
+// that is not loaded, does nothing.
 void inspect_attach_workflow(int panel);

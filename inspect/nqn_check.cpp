@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The status line's warning of a misread quantum-number count, and the button that reads it again.
+#include "nqn_check.h"
+
+#include "display.h"
+#include "follow.h"
+#include "host.h"
+#include "hub.h"
+#include "load_file.h"
+#include "panel.h"
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+namespace inspect {
+namespace {
+
+int checkPanel = 0;
+QPointer<QPushButton> readAgain;
+void (*statusBefore)(int panel) = nullptr; // the hook this one follows
+
+QString count(int n) {
+    return n == 1 ? QStringLiteral("1 quantum number") : QStringLiteral("%1 quantum numbers").arg(n);
+}
+
+// The box layout under `root` that holds `w` directly, and its index there.
+QBoxLayout* boxHolding(QLayout* root, const QWidget* w, int& index) {
+    if (!root) return nullptr;
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem* it = root->itemAt(i);
+        if (it->widget() == w) {
+            index = i;
+            return qobject_cast<QBoxLayout*>(root);
+        }
+        if (QBoxLayout* inner = boxHolding(it->layout(), w, index)) return inner;
+    }
+    return nullptr;
+}
+
+// The status line becomes [status line][Read again with N]; false when it is not in a box layout.
+bool besideStatus(int panel, QPushButton* button) {
+    QWidget* status = host::controlWidget(panel, PANEL_STATUS);
+    QWidget* holder = status ? status->parentWidget() : nullptr;
+    int at = -1;
+    QBoxLayout* box = holder ? boxHolding(holder->layout(), status, at) : nullptr;
+    if (!box) return false;
+    const int stretch = box->stretch(at);
+    box->removeWidget(status);
+    auto* row = new QHBoxLayout;
+    row->setObjectName("statusRow");
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(status, 1);
+    row->addWidget(button);
+    box->insertLayout(at, row, stretch);
+    return true;
+}
+
+// Keeps the warning first in the status line and the button beside it while the misreading stands.
+void apply(int panel) {
+    const QString warning = nqnWarning();
+    if (readAgain) {
+        if (!warning.isEmpty()) {
+            readAgain->setText(QObject::tr("Read again with %1").arg(load_nqn_check.rows.nqn));
+            readAgain->setToolTip(
+                QObject::tr("Set Quantum numbers per state to %1 and read the listing again")
+                    .arg(load_nqn_check.rows.nqn));
+        }
+        readAgain->setVisible(!warning.isEmpty());
+    }
+    if (warning.isEmpty()) return;
+    char text[RT_PATH_MAX + 1024] = "";
+    GetCtrlVal(panel, PANEL_STATUS, text, static_cast<int>(sizeof text));
+    const QString status = QString::fromUtf8(text);
+    if (status.startsWith(warning)) return;
+    const QString line = status.isEmpty() ? warning : warning + QStringLiteral("; ") + status;
+    SetCtrlVal(panel, PANEL_STATUS, line.toUtf8().constData());
+}
+
+void onStatus(int panel) {
+    if (statusBefore) statusBefore(panel);
+    apply(panel);
+}
+
+} // namespace
+
+QString nqnWarning() {
+    if (!load_nqn_check.misread() || fitpath[0] == '\0') return {};
+    return QStringLiteral("Its rows fit %1 per state, not the %2 it was read with: the quantum numbers "
+                          "shown are misread")
+        .arg(count(load_nqn_check.rows.nqn))
+        .arg(load_nqn_check.used);
+}
+
+void attachNqnCheck(int panel, Follower* follower) {
+    if (readAgain || !follower) return;
+    checkPanel = panel;
+    auto* button = new QPushButton;
+    button->setObjectName("nqnReadAgainButton");
+    button->hide();
+    if (!besideStatus(panel, button)) {
+        delete button;
+        return;
+    }
+    readAgain = button;
+    QObject::connect(button, &QPushButton::clicked, follower, [panel, follower] {
+        const int n = load_nqn_check.rows.nqn;
+        if (n < 0) return;
+        SetCtrlVal(panel, PANEL_NQN, n);
+        follower->reload(true);
+        apply(panel);
+    });
+    statusBefore = status_hook;
+    status_hook = onStatus;
+    // A load without lines is not redrawn; the views' own refresh follows every load.
+    if (Hub* h = hub()) QObject::connect(h, &Hub::refreshed, button, [] { apply(checkPanel); });
+    apply(panel);
+}
+
+} // namespace inspect

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The warning of a listing read with another count of quantum numbers per state than its rows fit.
+#pragma once
+
+#include <QString>
+
+namespace inspect {
+
+class Follower;
+
+// What the status line says first while the listing shown was read with a count its rows do not fit
+// (load_nqn_check), or empty while it fits or the rows do not tell.
+QString nqnWarning();
+
+// Puts the warning first in the status line after every write of it, and the button "Read again with N"
+// (object name "nqnReadAgainButton") beside the line while the warning stands: it sets PANEL_NQN to the
+// count the rows fit and reloads through `follower`. The count is never changed otherwise. Call once,
+// after inspect_attach.
+void attachNqnCheck(int panel, Follower* follower);
+
+} // namespace inspect
