@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -120,6 +121,53 @@ TEST_F(LoadFile, OnlyTheCommitEventActs) {
     load_file(panelhandle, PANEL_LOAD, EVENT_VAL_CHANGED, nullptr, 0, 0);
     EXPECT_EQ(seam::lastFileDialog().calls, 0);
     EXPECT_EQ(get(PANEL_NITER), -1);
+}
+
+// Every load checks the count it read with against the rows, and reads with the count it was given.
+TEST_F(LoadFile, ChecksTheCountAgainstTheRowsAndKeepsIt) {
+    static int seen_at_redraw = -1;
+    load_redraw = [](int, int, int, void*, int, int) {
+        seen_at_redraw = load_nqn_check.used; // written before the redraw that shows it
+        return 0;
+    };
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    EXPECT_EQ(load_nqn_check.used, 3);
+    EXPECT_EQ(load_nqn_check.rows.nqn, 3) << load_nqn_check.rows.reason;
+    EXPECT_FALSE(load_nqn_check.misread());
+    EXPECT_EQ(seen_at_redraw, 3);
+
+    SetCtrlVal(panelhandle, PANEL_NQN, 4);
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    EXPECT_TRUE(seam::messages().empty());
+    EXPECT_EQ(load_nqn_check.used, 4);
+    EXPECT_EQ(load_nqn_check.rows.nqn, 3);
+    EXPECT_TRUE(load_nqn_check.misread());
+    EXPECT_EQ(seen_at_redraw, 4);
+    EXPECT_EQ(get(PANEL_NQN), 4);
+    EXPECT_EQ(dqn, 4);
+
+    // A refused load leaves the check of what is still shown.
+    SetCtrlVal(panelhandle, PANEL_NQN, 3);
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/no_such.fit");
+    EXPECT_EQ(seam::messages().size(), 1u);
+    EXPECT_EQ(load_nqn_check.used, 4);
+    EXPECT_TRUE(load_nqn_check.misread());
+
+    // Rows that do not tell (their fields one place left of the program's) give no count, and nothing
+    // to warn of.
+    std::string shifted = listing::row({1, {1, 0, 1, 0}, 23456.789, 23456.779, 0.01});
+    shifted.erase(6, 1);
+    const std::string path = testing::TempDir() + "/fitlens-untold-" + std::to_string(getpid()) + ".fit";
+    std::ofstream(path) << listing::join({"MADEUP", listing::header(1, 3, 1), listing::marker(), shifted,
+                                          listing::rms_line(0.5), listing::sigma_line(1, 2.0, 1.0)});
+    const LoadOutcome o = load_path(path.c_str(), 3);
+    std::remove(path.c_str());
+    ASSERT_TRUE(o.ok) << o.message;
+    EXPECT_EQ(load_nqn_check.used, 3);
+    EXPECT_EQ(load_nqn_check.rows.nqn, -1);
+    EXPECT_NE(load_nqn_check.rows.reason.find("fits no count"), std::string::npos)
+        << load_nqn_check.rows.reason;
+    EXPECT_FALSE(load_nqn_check.misread());
 }
 
 // A refused or cancelled load leaves the store, the panel and fitpath as the last good load left them.

@@ -124,4 +124,54 @@ TEST_F(Table, RunningOutOfMemoryIsARefusal) {
     EXPECT_NE(ok.out.find("\n1,2000000,0.5,2\n"), std::string::npos) << ok.out;
 }
 
+// --guess-nqn prints the count the rows fit, as one integer, and needs no --nqn.
+TEST_F(Table, GuessNqnPrintsTheCountTheRowsFit) {
+    for (int n : {1, 2, 6, 8}) {
+        std::vector<int> qn;
+        for (int k = 0; k < 2 * n; ++k) qn.push_back(k % 4 == 3 ? -k : k + 1);
+        listing::Row first{1, qn, 23456.789, 23456.779, 0.01};
+        listing::Row second{2, qn, 45678.123, 45678.113, 0.01, 0.05, true, 45678.113, 0.01};
+        const std::string path = (dir / ("n" + std::to_string(n) + ".fit")).string();
+        std::ofstream(path) << listing::join({"MADEUP", listing::header(2, 3, 1), listing::marker(),
+                                              listing::row(first), listing::excluded(), listing::row(second),
+                                              listing::rms_line(0.5), listing::sigma_line(1, 2.0, 1.0)});
+        child::Outcome r = child::run({table, "--guess-nqn", path});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, std::to_string(n) + "\n");
+    }
+    child::Outcome r = child::run({table, "--guess-nqn", fixtures + "/small.fit"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "3\n");
+}
+
+// When the rows do not tell, one line on stderr says why, nothing goes to stdout, and the status is 1.
+TEST_F(Table, GuessNqnThatCannotTellSaysWhy) {
+    struct Case {
+        std::string path, phrase;
+    };
+    for (const Case& c :
+         {Case{fixtures + "/layout_1998.fit", "the row \"1:\" (line 4 of the file) fits no count"},
+          Case{dir.string(), "it is a directory, not a regular file"}}) {
+        child::Outcome r = child::run({table, "--guess-nqn", c.path});
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(lines_in(r.err), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("fitlens-table: " + c.path + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.phrase), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Table, GuessNqnIsAnOutputOfItsOwn) {
+    const std::string f = fixtures + "/small.fit";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{table, "--guess-nqn"},
+                                                 {table, "--guess-nqn", "--nqn", "3", f},
+                                                 {table, "--guess-nqn", "--summary", f}}) {
+        child::Outcome r = child::run(args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("fitlens-table --guess-nqn FILE"), std::string::npos) << r.err;
+    }
+}
+
 } // namespace
