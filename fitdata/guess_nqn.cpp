@@ -16,6 +16,10 @@ constexpr std::string_view exclusion_marker = "***** NEXT LINE NOT USED IN FIT";
 // As the scan: a listing without a header in this many lines is not a listing.
 constexpr int header_search_lines = 5000;
 
+// Every row of one listing is written with the same count: this many tell it as well as all of them,
+// and a load of a million rows is not read twice.
+constexpr int rows_read = 10000;
+
 // The fields' area below 7 quantum numbers per state, and the measured frequency's width.
 constexpr std::size_t short_area = 36;
 constexpr std::size_t freq_width = 14;
@@ -95,7 +99,7 @@ template <class Next> NqnGuess guess(Next next) {
     std::string first; // the first row that had quantum numbers, for a message
     long first_number = 0;
     std::string why;
-    while (next(line)) {
+    while (g.rows < rows_read && next(line)) {
         ++number;
         if (contains(line, exclusion_marker)) continue;
         const std::size_t colon = colon_of(line);

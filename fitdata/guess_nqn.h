@@ -17,7 +17,7 @@
 struct NqnGuess {
     int nqn = -1;       // the count every row with quantum numbers fits; -1 when it cannot tell
     std::string reason; // why it cannot tell, in plain words, when nqn is -1
-    int rows = 0;       // rows of the first table read
+    int rows = 0;       // rows of the first table read (at most 10000)
 };
 
 // The count one row fits: 1 or more; 0 for a row with no quantum numbers (a blend's width row); -1
@@ -26,7 +26,7 @@ struct NqnGuess {
 int row_nqn(std::string_view row, std::size_t colon, bool old_layout, std::string& why);
 
 // Reads the listing forward up to the end of its first line table (its rows and the markers of rows
-// left out of the fit) and names the count all its rows fit.
+// left out of the fit), or its first 10000 rows, and names the count all those rows fit.
 NqnGuess guess_nqn_text(std::string_view text);
 
 // The same over a file open for reading, read from where it stands.

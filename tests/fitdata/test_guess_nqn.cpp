@@ -145,6 +145,15 @@ TEST_P(Counts, RowsWrittenWithTheCountNameIt) {
 
 INSTANTIATE_TEST_SUITE_P(OneToEight, Counts, testing::Range(1, 9));
 
+// A long table is not read to its end: its first rows tell the count.
+TEST(Guess, ReadsTheFirstTenThousandRowsOfALongTable) {
+    std::string rows;
+    for (int i = 1; i <= 12000; ++i) rows += row({i, {i % 50, 1, i % 49, 3}, 1000.0 + i}) + "\n";
+    const NqnGuess g = guess_nqn_text(listing(rows));
+    EXPECT_EQ(g.nqn, 2) << g.reason;
+    EXPECT_EQ(g.rows, 10000);
+}
+
 // Single rows in the layouts the program writes, the 1998 one too, each with the count it fits, and
 // rows changed by hand so that they fit none.
 struct OneRow {
