@@ -107,8 +107,11 @@ void attachNqnCheck(int panel, Follower* follower) {
     QObject::connect(button, &QPushButton::clicked, follower, [panel, follower] {
         const int n = load_nqn_check.rows.nqn;
         if (n < 0) return;
+        int before = 0;
+        GetCtrlVal(panel, PANEL_NQN, &before);
         SetCtrlVal(panel, PANEL_NQN, n);
-        follower->reload(true);
+        // A reload that is refused (the file is gone) says why and leaves the count as it was.
+        if (!follower->reload(true)) SetCtrlVal(panel, PANEL_NQN, before);
         apply(panel);
     });
     statusBefore = status_hook;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -109,6 +111,24 @@ TEST_F(NqnCheck, ACountTooLowIsNamedAsWell) {
     ASSERT_NE(readAgain(), nullptr);
     EXPECT_TRUE(readAgain()->isVisible());
     EXPECT_EQ(env::geti(PANEL_NQN), 1);
+}
+
+// A read again that is refused (the file is gone) says why and leaves the count and what is shown.
+TEST_F(NqnCheck, ReadAgainOfAFileThatIsGoneKeepsTheCount) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copy = dir.filePath("two_qn.fit");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture), copy));
+    loadWith(3, copy.toStdString());
+    ASSERT_NE(readAgain(), nullptr);
+    ASSERT_TRUE(readAgain()->isVisible());
+    ASSERT_TRUE(QFile::remove(copy));
+    QTest::mouseClick(readAgain(), Qt::LeftButton);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_NE(seam::messages().front().text.find("two_qn.fit"), std::string::npos);
+    EXPECT_EQ(env::geti(PANEL_NQN), 3);
+    EXPECT_EQ(storedQnPerState(), 3);
+    EXPECT_TRUE(readAgain()->isVisible());
 }
 
 // Every real listing the load reads: no warning with its own count, and its own count named with
