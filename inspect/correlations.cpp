@@ -9,7 +9,10 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -59,6 +62,84 @@ QSharedPointer<QCPAxisTickerText> label_ticker(QCPAxis* axis, const CorrMatrix& 
     return t;
 }
 
+// The largest side of the map's image: with 3 pixels and more per cell an outline fits inside a cell.
+constexpr int max_image_side = 4096;
+
+// The heat map with the strong cells' outlines drawn into its image: one image however many cells are
+// strong, where an item per cell made every load and replot linear in their number.
+class OutlinedMap : public QCPColorMap {
+  public:
+    OutlinedMap(QCPAxis* key, QCPAxis* value, const CorrMatrix& cells)
+        : QCPColorMap(key, value), cells_(cells) {}
+    const QImage& image() const { return mMapImage; }
+    int scale() const { return scale_; }
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        // Image pixels per cell about as many as the screen gives it, so that an outline is a line or
+        // two wide on screen; never fewer than 3, so that one fits.
+        const int n = mMapData->keySize();
+        int k = 1, line = 1;
+        if (n > 0) {
+            const QCPAxisRect* rect = keyAxis()->axisRect();
+            const double cell = std::max(rect->width(), rect->height()) / static_cast<double>(n);
+            if (max_image_side / n >= 3) {
+                k = std::clamp(static_cast<int>(std::ceil(cell)), 3, max_image_side / n);
+                const double pen = n > 15 ? 1.2 : 2.0;
+                line =
+                    std::clamp(static_cast<int>(std::lround(pen * k / std::max(cell, 1.0))), 1, (k - 1) / 2);
+            }
+        }
+        if (k != scale_ || line != line_) {
+            scale_ = k;
+            line_ = line;
+            mMapImageInvalidated = true;
+        }
+        QCPColorMap::draw(painter);
+    }
+
+    void updateMapImage() override {
+        QCPColorMap::updateMapImage();
+        const int n = cells_.n, k = scale_, w = line_;
+        if (k < 3 || n == 0 || mMapData->keySize() != n || mMapData->valueSize() != n) return;
+        // The colours one pixel per cell (QCustomPlot oversamples small maps itself).
+        const QImage& colours = mUndersampledMapImage.width() == n ? mUndersampledMapImage : mMapImage;
+        if (colours.width() != n || colours.height() != n) return;
+        QImage big(n * k, n * k, colours.format());
+        if (big.isNull()) return; // no memory for outlines: the plain map stays
+        const auto row_bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(k) * sizeof(QRgb);
+        for (int y = 0; y < n; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
+            auto* first = reinterpret_cast<QRgb*>(big.scanLine(y * k));
+            for (int x = 0; x < n; ++x) std::fill_n(first + x * k, k, from[x]);
+            for (int r = 1; r < k; ++r) std::memcpy(big.scanLine(y * k + r), first, row_bytes);
+        }
+        const QRgb ink = qRgb(0, 0, 0);
+        for (int b = 0; b < n; ++b) {
+            // Value index b is image row n - 1 - b, as QCustomPlot lays the map out.
+            const int top = (n - 1 - b) * k;
+            for (int a = 0; a < n; ++a) {
+                const double r = cells_.at(b, a);
+                if (a == b || !(std::fabs(r) >= strong_correlation)) continue;
+                for (int y = 0; y < k; ++y) {
+                    auto* px = reinterpret_cast<QRgb*>(big.scanLine(top + y)) + a * k;
+                    if (y < w || y >= k - w) {
+                        std::fill_n(px, k, ink);
+                    } else {
+                        std::fill_n(px, w, ink);
+                        std::fill_n(px + k - w, w, ink);
+                    }
+                }
+            }
+        }
+        mMapImage = std::move(big);
+    }
+
+  private:
+    const CorrMatrix& cells_;
+    int scale_ = 1, line_ = 1;
+};
+
 } // namespace
 
 CorrelationView::CorrelationView(QWidget* parent)
@@ -73,7 +154,7 @@ CorrelationView::CorrelationView(QWidget* parent)
     empty_->setWordWrap(true);
     readout_->setWordWrap(true);
 
-    map_ = new QCPColorMap(plot_->xAxis, plot_->yAxis);
+    map_ = new OutlinedMap(plot_->xAxis, plot_->yAxis, matrix_);
     map_->setInterpolate(false);
     map_->setTightBoundary(false);
     map_->setGradient(blue_white_red());
@@ -129,43 +210,50 @@ CorrelationView::CorrelationView(QWidget* parent)
     set_matrix({}, {});
 }
 
-void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params) {
-    matrix_ = correlation_matrix(triples, params);
+void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params,
+                                 int listed) {
+    // The old matrix and map go first, so that a large one is never held twice.
+    matrix_ = CorrMatrix{};
+    map_->data()->clear();
+    map_built_ = false;
     plot_->clearItems();
     outlined_ = 0;
+    std::vector<CorrPair> strongest;
+    bool no_memory = false;
+    try {
+        matrix_ = correlation_matrix(triples, params, listed);
+        strongest = strongest_pairs(matrix_, pairs_listed);
+    } catch (const std::bad_alloc&) {
+        matrix_ = CorrMatrix{};
+        no_memory = true;
+    }
     const int n = matrix_.n;
     if (n == 0) {
-        empty_->setText("This listing holds no correlation matrix (the fit printed none after its last "
-                        "iteration).");
-        stack_->setCurrentWidget(empty_);
-        map_->data()->clear();
-        pairs_->setRowCount(0);
-        readout_->clear();
+        QString text =
+            no_memory ? QString("The correlation matrix does not fit in memory.")
+            : matrix_.too_large > 0
+                ? QString("The correlation matrix names %1 parameters, more than the %2 this view "
+                          "shows.")
+                      .arg(matrix_.too_large)
+                      .arg(max_matrix_side)
+                : QString("This listing holds no correlation matrix (the fit printed none after its "
+                          "last iteration).");
+        if (matrix_.too_large == 0 && matrix_.outside > 0)
+            text = QString("The correlation matrix names only parameters the listing does not have (%1 %2).")
+                       .arg(matrix_.outside)
+                       .arg(matrix_.outside == 1 ? "entry" : "entries");
+        show_note(text);
         return;
     }
     stack_->setCurrentIndex(1);
-    map_->data()->setSize(n, n);
-    map_->data()->setRange(QCPRange(0, n - 1), QCPRange(0, n - 1));
-    if (n == 1) map_->data()->setRange(QCPRange(-0.5, 0.5), QCPRange(-0.5, 0.5));
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b) {
-            const double r = matrix_.at(b, a);
-            map_->data()->setCell(a, b, r);
-            if (a == b || std::isnan(r) || std::fabs(r) < strong_correlation) continue;
-            auto* box = new QCPItemRect(plot_);
-            box->topLeft->setCoords(a - 0.5, b - 0.5);
-            box->bottomRight->setCoords(a + 0.5, b + 0.5);
-            box->setPen(QPen(Qt::black, n > 15 ? 1.2 : 2.0));
-            box->setBrush(Qt::NoBrush);
-            box->setSelectable(false);
-            ++outlined_;
-        }
+    for (int b = 0; b < n; ++b)
+        for (int a = 0; a < n; ++a)
+            if (const double r = matrix_.at(b, a); a != b && std::fabs(r) >= strong_correlation) ++outlined_;
     plot_->xAxis->setTicker(label_ticker(plot_->xAxis, matrix_));
     plot_->yAxis->setTicker(label_ticker(plot_->yAxis, matrix_));
     plot_->xAxis->setRange(-0.5, n - 0.5);
     plot_->yAxis->setRange(-0.5, n - 0.5);
 
-    const std::vector<CorrPair> strongest = strongest_pairs(matrix_, pairs_listed);
     pairs_->setRowCount(static_cast<int>(strongest.size()));
     for (int k = 0; k < static_cast<int>(strongest.size()); ++k) {
         const CorrPair& p = strongest[static_cast<std::size_t>(k)];
@@ -185,13 +273,61 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         pairs_->setItem(k, 0, item);
         pairs_->setItem(k, 1, r);
     }
-    readout_->setText(
-        QString("%1 parameters; %2 %3 with |r| \u2265 %4 outlined. Hover over a cell to read it.")
-            .arg(n)
-            .arg(outlined_ / 2)
-            .arg(outlined_ / 2 == 1 ? "pair" : "pairs")
-            .arg(strong_correlation));
+    QString text = QString("%1 parameters; %2 %3 with |r| \u2265 %4 outlined. Hover over a cell to read it.")
+                       .arg(n)
+                       .arg(outlined_ / 2)
+                       .arg(outlined_ / 2 == 1 ? "pair" : "pairs")
+                       .arg(strong_correlation);
+    if (matrix_.outside > 0)
+        text += QString(" %1 %2 parameters the listing does not have.")
+                    .arg(matrix_.outside)
+                    .arg(matrix_.outside == 1 ? "entry names" : "entries name");
+    readout_->setText(text);
+    if (isVisible()) build_map();
+}
+
+void CorrelationView::show_note(const QString& text) {
+    empty_->setText(text);
+    stack_->setCurrentWidget(empty_);
+    map_->data()->clear();
+    pairs_->setRowCount(0);
+    readout_->clear();
+}
+
+void CorrelationView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    build_map();
+}
+
+void CorrelationView::build_map() {
+    const int n = matrix_.n;
+    if (map_built_ || n == 0) return;
+    map_built_ = true;
+    // QCustomPlot reports no failed allocation of the map's cells or image (it would write through a
+    // null pointer later): make sure there is room for both first.
+    const auto cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    void* room = ::operator new(cells*(sizeof(double) + sizeof(QRgb)), std::nothrow);
+    if (!room) {
+        matrix_ = CorrMatrix{};
+        show_note("The correlation map does not fit in memory.");
+        return;
+    }
+    ::operator delete(room);
+    QCPColorMapData* data = map_->data();
+    data->setSize(n, n);
+    data->setRange(QCPRange(0, n - 1), QCPRange(0, n - 1));
+    if (n == 1) data->setRange(QCPRange(-0.5, 0.5), QCPRange(-0.5, 0.5));
+    for (int b = 0; b < n; ++b)
+        for (int a = 0; a < n; ++a) data->setCell(a, b, matrix_.at(b, a));
     plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QImage CorrelationView::map_image() const {
+    return static_cast<const OutlinedMap*>(map_)->image();
+}
+
+int CorrelationView::map_scale() const {
+    return static_cast<const OutlinedMap*>(map_)->scale();
 }
 
 QPoint CorrelationView::pixel_of(int a, int b) const {
