@@ -206,6 +206,7 @@ CorrelationView::CorrelationView(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(stack_);
 
+    plot_->installEventFilter(this);
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { hover(e->pos()); });
     set_matrix({}, {});
 }
@@ -283,7 +284,10 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
                     .arg(matrix_.outside)
                     .arg(matrix_.outside == 1 ? "entry names" : "entries name");
     readout_->setText(text);
-    if (isVisible()) build_map();
+    // A tabbed dock behind another is moved out of the window, not hidden: only a plot with something
+    // on screen builds its map now; any other at its first paint.
+    if (isVisible() && !plot_->visibleRegion().isEmpty()) build_map();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void CorrelationView::show_note(const QString& text) {
@@ -296,7 +300,19 @@ void CorrelationView::show_note(const QString& text) {
 
 void CorrelationView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    build_map();
+    if (!map_built_ && matrix_.n > 0 && !plot_->visibleRegion().isEmpty()) {
+        build_map();
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+bool CorrelationView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == plot_ && event->type() == QEvent::Paint && !map_built_ && matrix_.n > 0) {
+        build_map();
+        // Drawn into the buffer before this paint shows it.
+        plot_->replot(QCustomPlot::rpQueuedRefresh);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CorrelationView::build_map() {
@@ -319,7 +335,6 @@ void CorrelationView::build_map() {
     if (n == 1) data->setRange(QCPRange(-0.5, 0.5), QCPRange(-0.5, 0.5));
     for (int b = 0; b < n; ++b)
         for (int a = 0; a < n; ++a) data->setCell(a, b, matrix_.at(b, a));
-    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QImage CorrelationView::map_image() const {

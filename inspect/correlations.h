@@ -49,10 +49,11 @@ class CorrelationView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void hover(QPoint pos);
-    // Fills the heat map from the matrix, once per matrix, when the view is on screen.
+    // Fills the heat map from the matrix, once per matrix, when the plot is on screen.
     void build_map();
     void show_note(const QString& text);
 
