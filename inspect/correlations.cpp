@@ -66,78 +66,113 @@ QSharedPointer<QCPAxisTickerText> label_ticker(QCPAxis* axis, const CorrMatrix& 
 constexpr int max_image_side = 4096;
 
 // The heat map with the strong cells' outlines drawn into its image: one image however many cells are
-// strong, where an item per cell made every load and replot linear in their number.
+// strong, where an item per cell made every load and replot linear in their number. The image is kept
+// in screen order, so that a replot draws it without the mirrored copy QCPColorMap makes.
 class OutlinedMap : public QCPColorMap {
   public:
     OutlinedMap(QCPAxis* key, QCPAxis* value, const CorrMatrix& cells)
         : QCPColorMap(key, value), cells_(cells) {}
-    const QImage& image() const { return mMapImage; }
+    const QImage& image() const { return shown_; }
     int scale() const { return scale_; }
+    // The cells changed: colour them again at the next replot.
+    void invalidate() { mMapImageInvalidated = true; }
+    // Frees the image along with the cells.
+    void release() {
+        mMapData->clear();
+        shown_ = QImage();
+    }
 
   protected:
     void draw(QCPPainter* painter) override {
+        const int n = mMapData->keySize();
+        if (mMapData->isEmpty() || !keyAxis() || !valueAxis()) return;
         // Image pixels per cell about as many as the screen gives it, so that an outline is a line or
         // two wide on screen; never fewer than 3, so that one fits.
-        const int n = mMapData->keySize();
         int k = 1, line = 1;
-        if (n > 0) {
-            const QCPAxisRect* rect = keyAxis()->axisRect();
-            const double cell = std::max(rect->width(), rect->height()) / static_cast<double>(n);
-            if (max_image_side / n >= 3) {
-                k = std::clamp(static_cast<int>(std::ceil(cell)), 3, max_image_side / n);
-                const double pen = n > 15 ? 1.2 : 2.0;
-                line =
-                    std::clamp(static_cast<int>(std::lround(pen * k / std::max(cell, 1.0))), 1, (k - 1) / 2);
-            }
+        const QCPAxisRect* rect = keyAxis()->axisRect();
+        const double cell = std::max(rect->width(), rect->height()) / static_cast<double>(n);
+        if (max_image_side / n >= 3) {
+            k = std::clamp(static_cast<int>(std::ceil(cell)), 3, max_image_side / n);
+            const double pen = n > 15 ? 1.2 : 2.0;
+            line = std::clamp(static_cast<int>(std::lround(pen * k / std::max(cell, 1.0))), 1, (k - 1) / 2);
         }
-        if (k != scale_ || line != line_) {
+        if (k != scale_ || line != line_ || mirrored_ != valueAxis()->rangeReversed()) {
             scale_ = k;
             line_ = line;
+            mirrored_ = valueAxis()->rangeReversed();
             mMapImageInvalidated = true;
         }
-        QCPColorMap::draw(painter);
+        if (mMapImageInvalidated) updateMapImage();
+        if (shown_.isNull()) return;
+        applyDefaultAntialiasingHint(painter);
+        // Cells are centred on the data range's ends: the image reaches half a cell beyond them.
+        const QCPRange keys = mMapData->keyRange(), values = mMapData->valueRange();
+        QRectF at = QRectF(coordsToPixels(keys.lower, values.lower), coordsToPixels(keys.upper, values.upper))
+                        .normalized();
+        const double half_w = n > 1 ? 0.5 * at.width() / (n - 1) : 0;
+        const double half_h = mMapData->valueSize() > 1 ? 0.5 * at.height() / (mMapData->valueSize() - 1) : 0;
+        at.adjust(-half_w, -half_h, half_w, half_h);
+        const bool smooth = painter->renderHints().testFlag(QPainter::SmoothPixmapTransform);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->drawImage(at, shown_);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     }
 
     void updateMapImage() override {
         QCPColorMap::updateMapImage();
-        const int n = cells_.n, k = scale_, w = line_;
-        if (k < 3 || n == 0 || mMapData->keySize() != n || mMapData->valueSize() != n) return;
+        const int n = mMapData->keySize(), k = scale_, w = line_;
+        const bool outline = k >= 3 && cells_.n == n && mMapData->valueSize() == n;
         // The colours one pixel per cell (QCustomPlot oversamples small maps itself).
         const QImage& colours = mUndersampledMapImage.width() == n ? mUndersampledMapImage : mMapImage;
-        if (colours.width() != n || colours.height() != n) return;
-        QImage big(n * k, n * k, colours.format());
-        if (big.isNull()) return; // no memory for outlines: the plain map stays
-        const auto row_bytes = static_cast<std::size_t>(n) * static_cast<std::size_t>(k) * sizeof(QRgb);
-        for (int y = 0; y < n; ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
-            auto* first = reinterpret_cast<QRgb*>(big.scanLine(y * k));
-            for (int x = 0; x < n; ++x) std::fill_n(first + x * k, k, from[x]);
-            for (int r = 1; r < k; ++r) std::memcpy(big.scanLine(y * k + r), first, row_bytes);
+        if (n == 0 || colours.width() != n || colours.height() != mMapData->valueSize()) {
+            shown_ = QImage();
+            return;
         }
+        const int rows = colours.height();
+        const QSize size(n * k, rows * k);
+        if (shown_.size() != size || shown_.format() != colours.format())
+            shown_ = QImage(size, colours.format());
+        if (shown_.isNull()) return; // no memory: nothing drawn
+        // Straight through the pixels: scanLine() checks for sharing at every call.
+        const auto ku = static_cast<std::size_t>(k), wu = static_cast<std::size_t>(w);
+        const auto side = static_cast<std::size_t>(n) * ku;
+        auto* const pixels = reinterpret_cast<QRgb*>(shown_.bits());
+        const auto stride = static_cast<std::size_t>(shown_.bytesPerLine()) / sizeof(QRgb);
+        // QCustomPlot puts value index 0 at the image's bottom; on a reversed axis it is at the top.
+        const auto screen_row = [&](int value) {
+            return static_cast<std::size_t>(mirrored_ ? value : rows - 1 - value);
+        };
+        for (int v = 0; v < rows; ++v) {
+            const auto* from = reinterpret_cast<const QRgb*>(colours.constScanLine(rows - 1 - v));
+            QRgb* first = pixels + screen_row(v) * ku * stride;
+            for (int x = 0; x < n; ++x) std::fill_n(first + static_cast<std::size_t>(x) * ku, k, from[x]);
+            for (std::size_t r = 1; r < ku; ++r) std::memcpy(first + r * stride, first, side * sizeof(QRgb));
+        }
+        if (!outline) return;
         const QRgb ink = qRgb(0, 0, 0);
         for (int b = 0; b < n; ++b) {
-            // Value index b is image row n - 1 - b, as QCustomPlot lays the map out.
-            const int top = (n - 1 - b) * k;
+            QRgb* top = pixels + screen_row(b) * ku * stride;
+            const double* row = &cells_.r[static_cast<std::size_t>(b) * static_cast<std::size_t>(n)];
             for (int a = 0; a < n; ++a) {
-                const double r = cells_.at(b, a);
-                if (a == b || !(std::fabs(r) >= strong_correlation)) continue;
-                for (int y = 0; y < k; ++y) {
-                    auto* px = reinterpret_cast<QRgb*>(big.scanLine(top + y)) + a * k;
-                    if (y < w || y >= k - w) {
-                        std::fill_n(px, k, ink);
+                if (a == b || !(std::fabs(row[a]) >= strong_correlation)) continue;
+                QRgb* cell = top + static_cast<std::size_t>(a) * ku;
+                for (std::size_t y = 0; y < ku; ++y, cell += stride) {
+                    if (y < wu || y >= ku - wu) {
+                        std::fill_n(cell, k, ink);
                     } else {
-                        std::fill_n(px, w, ink);
-                        std::fill_n(px + k - w, w, ink);
+                        std::fill_n(cell, w, ink);
+                        std::fill_n(cell + ku - wu, w, ink);
                     }
                 }
             }
         }
-        mMapImage = std::move(big);
     }
 
   private:
     const CorrMatrix& cells_;
+    QImage shown_; // the cells at scale_ pixels each, outlined, row 0 at the top
     int scale_ = 1, line_ = 1;
+    bool mirrored_ = false;
 };
 
 } // namespace
@@ -215,7 +250,7 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
                                  int listed) {
     // The old matrix and map go first, so that a large one is never held twice.
     matrix_ = CorrMatrix{};
-    map_->data()->clear();
+    static_cast<OutlinedMap*>(map_)->release();
     map_built_ = false;
     plot_->clearItems();
     outlined_ = 0;
@@ -293,7 +328,7 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
 void CorrelationView::show_note(const QString& text) {
     empty_->setText(text);
     stack_->setCurrentWidget(empty_);
-    map_->data()->clear();
+    static_cast<OutlinedMap*>(map_)->release();
     pairs_->setRowCount(0);
     readout_->clear();
 }
@@ -335,6 +370,7 @@ void CorrelationView::build_map() {
     if (n == 1) data->setRange(QCPRange(-0.5, 0.5), QCPRange(-0.5, 0.5));
     for (int b = 0; b < n; ++b)
         for (int a = 0; a < n; ++a) data->setCell(a, b, matrix_.at(b, a));
+    static_cast<OutlinedMap*>(map_)->invalidate();
 }
 
 QImage CorrelationView::map_image() const {

@@ -39,7 +39,7 @@ class CorrelationView : public QWidget {
     // Cells outlined as strongly correlated (each pair once per triangle).
     int outlined() const { return outlined_; }
     // The heat map's image as last drawn: map_scale() pixels per cell side, parameter 1's row at the
-    // bottom (the plot shows it mirrored). Null before the map is drawn.
+    // top, as on screen. Null before the map is drawn.
     QImage map_image() const;
     int map_scale() const;
     // The plot's pixel at the middle of cell (column a, row b).

@@ -251,7 +251,10 @@ CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span
     }
     const auto side = static_cast<std::size_t>(m.n);
     m.r.assign(side * side, no_value);
-    for (std::size_t a = 0; a < side; ++a) m.r[a * side + a] = 1;
+    // Each triple writes its own cell only: writing the mirror cell too would miss the cache at every
+    // triple of a large matrix. A bit per pair says whether its last triple named it from below the
+    // diagonal; the two triangles are joined afterwards, tile by tile.
+    std::vector<std::uint8_t> from_below((side * side + 7) / 8);
     for (const FitCorrelation& c : triples) {
         const int a = pos.get(c.i), b = pos.get(c.j);
         if (a < 0 || b < 0) {
@@ -261,8 +264,27 @@ CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span
         if (a == b) continue;
         const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
         m.r[ua * side + ub] = c.r;
-        m.r[ub * side + ua] = c.r;
+        const std::size_t bit = std::min(ua, ub) * side + std::max(ua, ub);
+        const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+        if (ua > ub)
+            from_below[bit / 8] |= mask;
+        else
+            from_below[bit / 8] &= static_cast<std::uint8_t>(~mask);
     }
+    constexpr std::size_t tile = 64;
+    for (std::size_t a0 = 0; a0 < side; a0 += tile)
+        for (std::size_t b0 = a0; b0 < side; b0 += tile)
+            for (std::size_t a = a0; a < std::min(a0 + tile, side); ++a)
+                for (std::size_t b = std::max(b0, a + 1); b < std::min(b0 + tile, side); ++b) {
+                    double& upper = m.r[a * side + b];
+                    double& lower = m.r[b * side + a];
+                    const std::size_t bit = a * side + b;
+                    if (std::isnan(lower) || (!std::isnan(upper) && !(from_below[bit / 8] >> (bit % 8) & 1)))
+                        lower = upper;
+                    else
+                        upper = lower;
+                }
+    for (std::size_t a = 0; a < side; ++a) m.r[a * side + a] = 1;
     return m;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fit_figures.h"
@@ -266,6 +267,38 @@ INSTANTIATE_TEST_SUITE_P(
         // A listing that does count 70,000 parameters: more than a matrix is built for, refused unbuilt.
         BoundCase{"seventy_thousand_listed", 70000, {}, chain(70000), {}, 0, 70000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CorrelationMatrix, LaterTripleOfAPairWinsInBothTriangles) {
+    const std::vector<FitParam> ps = {fixture_param(1, 0, "A", "", 0, 1, 0),
+                                      fixture_param(2, 0, "B", "", 0, 1, 0),
+                                      fixture_param(3, 0, "C", "", 0, 1, 0)};
+    const struct {
+        std::vector<FitCorrelation> triples;
+        double ab, ac;
+    } cases[] = {
+        {{{1, 2, 0.1}, {2, 1, 0.2}}, 0.2, NAN},
+        {{{2, 1, 0.2}, {1, 2, 0.3}}, 0.3, NAN},
+        {{{2, 1, 0.2}, {1, 3, 0.4}, {3, 1, 0.5}, {1, 3, 0.6}}, 0.2, 0.6},
+        {{{3, 1, 0.5}}, NAN, 0.5},
+    };
+    for (const auto& c : cases) {
+        const CorrMatrix m = correlation_matrix(c.triples, ps);
+        ASSERT_EQ(m.n, 3);
+        for (const auto& [x, y, want] : {std::tuple{0, 1, c.ab}, std::tuple{0, 2, c.ac}}) {
+            SCOPED_TRACE(std::to_string(c.triples.size()) + " triples, " + std::to_string(x) + "-" +
+                         std::to_string(y));
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(m.at(x, y)));
+                EXPECT_TRUE(std::isnan(m.at(y, x)));
+            } else {
+                EXPECT_EQ(m.at(x, y), want);
+                EXPECT_EQ(m.at(y, x), want);
+            }
+        }
+        EXPECT_TRUE(std::isnan(m.at(1, 2)));
+        EXPECT_EQ(m.at(2, 2), 1.0);
+    }
+}
 
 TEST(StrongestPairs, SameAsSortingAllPairs) {
     // Many equal magnitudes, so the order of ties counts.

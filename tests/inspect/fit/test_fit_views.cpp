@@ -347,10 +347,9 @@ TEST_P(AllStrong, OutlinesAreDrawnIntoTheMapNotAddedAsItems) {
     ASSERT_GE(k, 3);
     ASSERT_EQ(image.width(), n * k);
     ASSERT_EQ(image.height(), n * k);
-    // Cell (column a, row b): its left border pixel and its centre, on its middle line. Row b is image
-    // row n - 1 - b (the plot mirrors the image).
-    const auto border = [&](int a, int b) { return image.pixel(a * k, (n - 1 - b) * k + k / 2); };
-    const auto centre = [&](int a, int b) { return image.pixel(a * k + k / 2, (n - 1 - b) * k + k / 2); };
+    // Cell (column a, row b): its left border pixel and its centre, on its middle line.
+    const auto border = [&](int a, int b) { return image.pixel(a * k, b * k + k / 2); };
+    const auto centre = [&](int a, int b) { return image.pixel(a * k + k / 2, b * k + k / 2); };
     for (const auto& [a, b] :
          {std::pair{21, 10}, std::pair{10, 21}, std::pair{3, 0}, std::pair{n - 1, n - 2}}) {
         SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b));
