@@ -309,11 +309,13 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         pairs_->setItem(k, 0, item);
         pairs_->setItem(k, 1, r);
     }
-    QString text = QString("%1 parameters; %2 %3 with |r| \u2265 %4 outlined. Hover over a cell to read it.")
+    // Beyond a third of the image's side a cell has no room for an outline.
+    QString text = QString("%1 parameters; %2 %3 with |r| \u2265 %4 %5. Hover over a cell to read it.")
                        .arg(n)
                        .arg(outlined_ / 2)
                        .arg(outlined_ / 2 == 1 ? "pair" : "pairs")
-                       .arg(strong_correlation);
+                       .arg(strong_correlation)
+                       .arg(max_image_side / n >= 3 ? "outlined" : "(too many cells to outline)");
     if (matrix_.outside > 0)
         text += QString(" %1 %2 parameters the listing does not have.")
                     .arg(matrix_.outside)
