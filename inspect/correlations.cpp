@@ -9,7 +9,10 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -59,6 +62,119 @@ QSharedPointer<QCPAxisTickerText> label_ticker(QCPAxis* axis, const CorrMatrix& 
     return t;
 }
 
+// The largest side of the map's image: with 3 pixels and more per cell an outline fits inside a cell.
+constexpr int max_image_side = 4096;
+
+// The heat map with the strong cells' outlines drawn into its image: one image however many cells are
+// strong, where an item per cell made every load and replot linear in their number. The image is kept
+// in screen order, so that a replot draws it without the mirrored copy QCPColorMap makes.
+class OutlinedMap : public QCPColorMap {
+  public:
+    OutlinedMap(QCPAxis* key, QCPAxis* value, const CorrMatrix& cells)
+        : QCPColorMap(key, value), cells_(cells) {}
+    const QImage& image() const { return shown_; }
+    int scale() const { return scale_; }
+    // The cells changed: colour them again at the next replot.
+    void invalidate() { mMapImageInvalidated = true; }
+    // Frees the image along with the cells.
+    void release() {
+        mMapData->clear();
+        shown_ = QImage();
+    }
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        const int n = mMapData->keySize();
+        if (mMapData->isEmpty() || !keyAxis() || !valueAxis()) return;
+        // Image pixels per cell about as many as the screen gives it, so that an outline is a line or
+        // two wide on screen; never fewer than 3, so that one fits.
+        int k = 1, line = 1;
+        const QCPAxisRect* rect = keyAxis()->axisRect();
+        const double cell = std::max(rect->width(), rect->height()) / static_cast<double>(n);
+        if (max_image_side / n >= 3) {
+            k = std::clamp(static_cast<int>(std::ceil(cell)), 3, max_image_side / n);
+            const double pen = n > 15 ? 1.2 : 2.0;
+            line = std::clamp(static_cast<int>(std::lround(pen * k / std::max(cell, 1.0))), 1, (k - 1) / 2);
+        }
+        if (k != scale_ || line != line_ || mirrored_ != valueAxis()->rangeReversed()) {
+            scale_ = k;
+            line_ = line;
+            mirrored_ = valueAxis()->rangeReversed();
+            mMapImageInvalidated = true;
+        }
+        if (mMapImageInvalidated) updateMapImage();
+        if (shown_.isNull()) return;
+        applyDefaultAntialiasingHint(painter);
+        // Cells are centred on the data range's ends: the image reaches half a cell beyond them.
+        const QCPRange keys = mMapData->keyRange(), values = mMapData->valueRange();
+        QRectF at = QRectF(coordsToPixels(keys.lower, values.lower), coordsToPixels(keys.upper, values.upper))
+                        .normalized();
+        const double half_w = n > 1 ? 0.5 * at.width() / (n - 1) : 0;
+        const double half_h = mMapData->valueSize() > 1 ? 0.5 * at.height() / (mMapData->valueSize() - 1) : 0;
+        at.adjust(-half_w, -half_h, half_w, half_h);
+        const bool smooth = painter->renderHints().testFlag(QPainter::SmoothPixmapTransform);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter->drawImage(at, shown_);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    }
+
+    void updateMapImage() override {
+        QCPColorMap::updateMapImage();
+        const int n = mMapData->keySize(), k = scale_, w = line_;
+        const bool outline = k >= 3 && cells_.n == n && mMapData->valueSize() == n;
+        // The colours one pixel per cell (QCustomPlot oversamples small maps itself).
+        const QImage& colours = mUndersampledMapImage.width() == n ? mUndersampledMapImage : mMapImage;
+        if (n == 0 || colours.width() != n || colours.height() != mMapData->valueSize()) {
+            shown_ = QImage();
+            return;
+        }
+        const int rows = colours.height();
+        const QSize size(n * k, rows * k);
+        if (shown_.size() != size || shown_.format() != colours.format())
+            shown_ = QImage(size, colours.format());
+        if (shown_.isNull()) return; // no memory: nothing drawn
+        // Straight through the pixels: scanLine() checks for sharing at every call.
+        const auto ku = static_cast<std::size_t>(k), wu = static_cast<std::size_t>(w);
+        const auto side = static_cast<std::size_t>(n) * ku;
+        auto* const pixels = reinterpret_cast<QRgb*>(shown_.bits());
+        const auto stride = static_cast<std::size_t>(shown_.bytesPerLine()) / sizeof(QRgb);
+        // QCustomPlot puts value index 0 at the image's bottom; on a reversed axis it is at the top.
+        const auto screen_row = [&](int value) {
+            return static_cast<std::size_t>(mirrored_ ? value : rows - 1 - value);
+        };
+        for (int v = 0; v < rows; ++v) {
+            const auto* from = reinterpret_cast<const QRgb*>(colours.constScanLine(rows - 1 - v));
+            QRgb* first = pixels + screen_row(v) * ku * stride;
+            for (int x = 0; x < n; ++x) std::fill_n(first + static_cast<std::size_t>(x) * ku, k, from[x]);
+            for (std::size_t r = 1; r < ku; ++r) std::memcpy(first + r * stride, first, side * sizeof(QRgb));
+        }
+        if (!outline) return;
+        const QRgb ink = qRgb(0, 0, 0);
+        for (int b = 0; b < n; ++b) {
+            QRgb* top = pixels + screen_row(b) * ku * stride;
+            const double* row = &cells_.r[static_cast<std::size_t>(b) * static_cast<std::size_t>(n)];
+            for (int a = 0; a < n; ++a) {
+                if (a == b || !(std::fabs(row[a]) >= strong_correlation)) continue;
+                QRgb* cell = top + static_cast<std::size_t>(a) * ku;
+                for (std::size_t y = 0; y < ku; ++y, cell += stride) {
+                    if (y < wu || y >= ku - wu) {
+                        std::fill_n(cell, k, ink);
+                    } else {
+                        std::fill_n(cell, w, ink);
+                        std::fill_n(cell + ku - wu, w, ink);
+                    }
+                }
+            }
+        }
+    }
+
+  private:
+    const CorrMatrix& cells_;
+    QImage shown_; // the cells at scale_ pixels each, outlined, row 0 at the top
+    int scale_ = 1, line_ = 1;
+    bool mirrored_ = false;
+};
+
 } // namespace
 
 CorrelationView::CorrelationView(QWidget* parent)
@@ -73,7 +189,7 @@ CorrelationView::CorrelationView(QWidget* parent)
     empty_->setWordWrap(true);
     readout_->setWordWrap(true);
 
-    map_ = new QCPColorMap(plot_->xAxis, plot_->yAxis);
+    map_ = new OutlinedMap(plot_->xAxis, plot_->yAxis, matrix_);
     map_->setInterpolate(false);
     map_->setTightBoundary(false);
     map_->setGradient(blue_white_red());
@@ -125,47 +241,55 @@ CorrelationView::CorrelationView(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(stack_);
 
+    plot_->installEventFilter(this);
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { hover(e->pos()); });
     set_matrix({}, {});
 }
 
-void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params) {
-    matrix_ = correlation_matrix(triples, params);
+void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params,
+                                 int listed) {
+    // The old matrix and map go first, so that a large one is never held twice.
+    matrix_ = CorrMatrix{};
+    static_cast<OutlinedMap*>(map_)->release();
+    map_built_ = false;
     plot_->clearItems();
     outlined_ = 0;
+    std::vector<CorrPair> strongest;
+    bool no_memory = false;
+    try {
+        matrix_ = correlation_matrix(triples, params, listed);
+        strongest = strongest_pairs(matrix_, pairs_listed);
+    } catch (const std::bad_alloc&) {
+        matrix_ = CorrMatrix{};
+        no_memory = true;
+    }
     const int n = matrix_.n;
     if (n == 0) {
-        empty_->setText("This listing holds no correlation matrix (the fit printed none after its last "
-                        "iteration).");
-        stack_->setCurrentWidget(empty_);
-        map_->data()->clear();
-        pairs_->setRowCount(0);
-        readout_->clear();
+        QString text =
+            no_memory ? QString("The correlation matrix does not fit in memory.")
+            : matrix_.too_large > 0
+                ? QString("The correlation matrix names %1 parameters, more than the %2 this view "
+                          "shows.")
+                      .arg(matrix_.too_large)
+                      .arg(max_matrix_side)
+                : QString("This listing holds no correlation matrix (the fit printed none after its "
+                          "last iteration).");
+        if (matrix_.too_large == 0 && matrix_.outside > 0)
+            text = QString("The correlation matrix names only parameters the listing does not have (%1 %2).")
+                       .arg(matrix_.outside)
+                       .arg(matrix_.outside == 1 ? "entry" : "entries");
+        show_note(text);
         return;
     }
     stack_->setCurrentIndex(1);
-    map_->data()->setSize(n, n);
-    map_->data()->setRange(QCPRange(0, n - 1), QCPRange(0, n - 1));
-    if (n == 1) map_->data()->setRange(QCPRange(-0.5, 0.5), QCPRange(-0.5, 0.5));
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b) {
-            const double r = matrix_.at(b, a);
-            map_->data()->setCell(a, b, r);
-            if (a == b || std::isnan(r) || std::fabs(r) < strong_correlation) continue;
-            auto* box = new QCPItemRect(plot_);
-            box->topLeft->setCoords(a - 0.5, b - 0.5);
-            box->bottomRight->setCoords(a + 0.5, b + 0.5);
-            box->setPen(QPen(Qt::black, n > 15 ? 1.2 : 2.0));
-            box->setBrush(Qt::NoBrush);
-            box->setSelectable(false);
-            ++outlined_;
-        }
+    for (int b = 0; b < n; ++b)
+        for (int a = 0; a < n; ++a)
+            if (const double r = matrix_.at(b, a); a != b && std::fabs(r) >= strong_correlation) ++outlined_;
     plot_->xAxis->setTicker(label_ticker(plot_->xAxis, matrix_));
     plot_->yAxis->setTicker(label_ticker(plot_->yAxis, matrix_));
     plot_->xAxis->setRange(-0.5, n - 0.5);
     plot_->yAxis->setRange(-0.5, n - 0.5);
 
-    const std::vector<CorrPair> strongest = strongest_pairs(matrix_, pairs_listed);
     pairs_->setRowCount(static_cast<int>(strongest.size()));
     for (int k = 0; k < static_cast<int>(strongest.size()); ++k) {
         const CorrPair& p = strongest[static_cast<std::size_t>(k)];
@@ -185,13 +309,78 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         pairs_->setItem(k, 0, item);
         pairs_->setItem(k, 1, r);
     }
-    readout_->setText(
-        QString("%1 parameters; %2 %3 with |r| \u2265 %4 outlined. Hover over a cell to read it.")
-            .arg(n)
-            .arg(outlined_ / 2)
-            .arg(outlined_ / 2 == 1 ? "pair" : "pairs")
-            .arg(strong_correlation));
+    // Beyond a third of the image's side a cell has no room for an outline.
+    QString text = QString("%1 parameters; %2 %3 with |r| \u2265 %4 %5. Hover over a cell to read it.")
+                       .arg(n)
+                       .arg(outlined_ / 2)
+                       .arg(outlined_ / 2 == 1 ? "pair" : "pairs")
+                       .arg(strong_correlation)
+                       .arg(max_image_side / n >= 3 ? "outlined" : "(too many cells to outline)");
+    if (matrix_.outside > 0)
+        text += QString(" %1 %2 parameters the listing does not have.")
+                    .arg(matrix_.outside)
+                    .arg(matrix_.outside == 1 ? "entry names" : "entries name");
+    readout_->setText(text);
+    // A tabbed dock behind another is moved out of the window, not hidden: only a plot with something
+    // on screen builds its map now; any other at its first paint.
+    if (isVisible() && !plot_->visibleRegion().isEmpty()) build_map();
     plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CorrelationView::show_note(const QString& text) {
+    empty_->setText(text);
+    stack_->setCurrentWidget(empty_);
+    static_cast<OutlinedMap*>(map_)->release();
+    pairs_->setRowCount(0);
+    readout_->clear();
+}
+
+void CorrelationView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!map_built_ && matrix_.n > 0 && !plot_->visibleRegion().isEmpty()) {
+        build_map();
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+bool CorrelationView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == plot_ && event->type() == QEvent::Paint && !map_built_ && matrix_.n > 0) {
+        build_map();
+        // Drawn into the buffer before this paint shows it.
+        plot_->replot(QCustomPlot::rpQueuedRefresh);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CorrelationView::build_map() {
+    const int n = matrix_.n;
+    if (map_built_ || n == 0) return;
+    map_built_ = true;
+    // QCustomPlot reports no failed allocation of the map's cells or image (it would write through a
+    // null pointer later): make sure there is room for both first.
+    const auto cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    void* room = ::operator new(cells*(sizeof(double) + sizeof(QRgb)), std::nothrow);
+    if (!room) {
+        matrix_ = CorrMatrix{};
+        show_note("The correlation map does not fit in memory.");
+        return;
+    }
+    ::operator delete(room);
+    QCPColorMapData* data = map_->data();
+    data->setSize(n, n);
+    data->setRange(QCPRange(0, n - 1), QCPRange(0, n - 1));
+    if (n == 1) data->setRange(QCPRange(-0.5, 0.5), QCPRange(-0.5, 0.5));
+    for (int b = 0; b < n; ++b)
+        for (int a = 0; a < n; ++a) data->setCell(a, b, matrix_.at(b, a));
+    static_cast<OutlinedMap*>(map_)->invalidate();
+}
+
+QImage CorrelationView::map_image() const {
+    return static_cast<const OutlinedMap*>(map_)->image();
+}
+
+int CorrelationView::map_scale() const {
+    return static_cast<const OutlinedMap*>(map_)->scale();
 }
 
 QPoint CorrelationView::pixel_of(int a, int b) const {

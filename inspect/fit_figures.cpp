@@ -172,52 +172,148 @@ double normalised_residual(const FitTable& t, int i) {
     return row_ratio(t, i);
 }
 
-CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params) {
+namespace {
+
+// Matrix positions by parameter index: a table for the indices a listing numbers its parameters
+// with, a hash map for any other.
+class Positions {
+  public:
+    static constexpr int unset = -1, named = -2;
+    explicit Positions(int dense) : dense_(static_cast<std::size_t>(dense) + 1, unset) {}
+    int get(int index) const {
+        if (index >= 1 && static_cast<std::size_t>(index) < dense_.size())
+            return dense_[static_cast<std::size_t>(index)];
+        const auto it = sparse_.find(index);
+        return it == sparse_.end() ? unset : it->second;
+    }
+    void set(int index, int position) {
+        if (index >= 1 && static_cast<std::size_t>(index) < dense_.size())
+            dense_[static_cast<std::size_t>(index)] = position;
+        else
+            sparse_[index] = position;
+    }
+    // The indices marked `named`, in increasing order.
+    std::vector<int> named_indices() const {
+        std::vector<int> out;
+        for (std::size_t i = 1; i < dense_.size(); ++i)
+            if (dense_[i] == named) out.push_back(static_cast<int>(i));
+        std::vector<int> rest;
+        for (const auto& [index, position] : sparse_)
+            if (position == named) rest.push_back(index);
+        std::sort(rest.begin(), rest.end());
+        out.insert(out.end(), rest.begin(), rest.end());
+        return out;
+    }
+
+  private:
+    std::vector<int> dense_;
+    std::unordered_map<int, int> sparse_;
+};
+
+} // namespace
+
+CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params,
+                              int listed) {
     CorrMatrix m;
     if (triples.empty()) return m;
-    std::map<int, int> pos; // index -> position
+    // The listing's own parameter count bounds the matrix, whatever indices the triples name.
+    const long long count = std::max<long long>(listed, static_cast<long long>(params.size()));
+    Positions pos(static_cast<int>(std::min<long long>(count, max_matrix_side)));
+    int rows = 0;
     for (const FitParam& p : params)
-        if (pos.try_emplace(p.index, m.n).second) {
+        if (pos.get(p.index) == Positions::unset) pos.set(p.index, rows++);
+    for (const FitCorrelation& c : triples)
+        for (const int index : {c.i, c.j})
+            if (index >= 1 && index <= count && pos.get(index) == Positions::unset)
+                pos.set(index, Positions::named);
+    const std::vector<int> extra = pos.named_indices();
+    const long long n = std::min<long long>(count, rows + static_cast<long long>(extra.size()));
+    if (n > max_matrix_side) {
+        m.too_large = static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+        return m;
+    }
+    m.index.reserve(static_cast<std::size_t>(n));
+    m.labels.reserve(static_cast<std::size_t>(n));
+    for (const FitParam& p : params)
+        if (pos.get(p.index) == m.n) {
             m.index.push_back(p.index);
             m.labels.push_back(p.label);
             ++m.n;
         }
-    std::map<int, bool> extra;
-    for (const FitCorrelation& c : triples) {
-        if (!pos.count(c.i)) extra[c.i] = true;
-        if (!pos.count(c.j)) extra[c.j] = true;
+    for (const int index : extra) {
+        if (m.n < n) {
+            pos.set(index, m.n++);
+            m.index.push_back(index);
+            m.labels.push_back("#" + std::to_string(index));
+        } else {
+            pos.set(index, Positions::unset);
+        }
     }
-    for (const auto& [index, unused] : extra) {
-        pos.emplace(index, m.n++);
-        m.index.push_back(index);
-        m.labels.push_back("#" + std::to_string(index));
-    }
-    const auto n = static_cast<std::size_t>(m.n);
-    m.r.assign(n * n, no_value);
-    for (std::size_t a = 0; a < n; ++a) m.r[a * n + a] = 1;
+    const auto side = static_cast<std::size_t>(m.n);
+    m.r.assign(side * side, no_value);
+    // Each triple writes its own cell only: writing the mirror cell too would miss the cache at every
+    // triple of a large matrix. A bit per pair says whether its last triple named it from below the
+    // diagonal; the two triangles are joined afterwards, tile by tile.
+    std::vector<std::uint8_t> from_below((side * side + 7) / 8);
     for (const FitCorrelation& c : triples) {
-        const auto a = static_cast<std::size_t>(pos[c.i]), b = static_cast<std::size_t>(pos[c.j]);
+        const int a = pos.get(c.i), b = pos.get(c.j);
+        if (a < 0 || b < 0) {
+            ++m.outside;
+            continue;
+        }
         if (a == b) continue;
-        m.r[a * n + b] = c.r;
-        m.r[b * n + a] = c.r;
+        const auto ua = static_cast<std::size_t>(a), ub = static_cast<std::size_t>(b);
+        m.r[ua * side + ub] = c.r;
+        const std::size_t bit = std::min(ua, ub) * side + std::max(ua, ub);
+        const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+        if (ua > ub)
+            from_below[bit / 8] |= mask;
+        else
+            from_below[bit / 8] &= static_cast<std::uint8_t>(~mask);
     }
+    constexpr std::size_t tile = 64;
+    for (std::size_t a0 = 0; a0 < side; a0 += tile)
+        for (std::size_t b0 = a0; b0 < side; b0 += tile)
+            for (std::size_t a = a0; a < std::min(a0 + tile, side); ++a)
+                for (std::size_t b = std::max(b0, a + 1); b < std::min(b0 + tile, side); ++b) {
+                    double& upper = m.r[a * side + b];
+                    double& lower = m.r[b * side + a];
+                    const std::size_t bit = a * side + b;
+                    if (std::isnan(lower) || (!std::isnan(upper) && !(from_below[bit / 8] >> (bit % 8) & 1)))
+                        lower = upper;
+                    else
+                        upper = lower;
+                }
+    for (std::size_t a = 0; a < side; ++a) m.r[a * side + a] = 1;
     return m;
 }
 
 std::vector<CorrPair> strongest_pairs(const CorrMatrix& m, std::size_t limit) {
-    std::vector<CorrPair> all;
-    for (int a = 0; a < m.n; ++a)
-        for (int b = a + 1; b < m.n; ++b)
-            if (const double r = m.at(a, b); !std::isnan(r)) all.push_back({a, b, r});
     const auto stronger = [](const CorrPair& x, const CorrPair& y) {
         const double ax = std::fabs(x.r), ay = std::fabs(y.r);
         if (ax != ay) return ax > ay;
         return x.a != y.a ? x.a < y.a : x.b < y.b;
     };
-    const std::size_t k = std::min(limit, all.size());
-    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(k), all.end(), stronger);
-    all.resize(k);
-    return all;
+    // A heap of the `limit` strongest so far, the weakest of them on top: memory by the limit, not by
+    // the n² / 2 pairs.
+    std::vector<CorrPair> top;
+    if (limit == 0) return top;
+    for (int a = 0; a < m.n; ++a)
+        for (int b = a + 1; b < m.n; ++b) {
+            const double r = m.at(a, b);
+            if (std::isnan(r)) continue;
+            const CorrPair p{a, b, r};
+            if (top.size() < limit) {
+                top.push_back(p);
+                std::push_heap(top.begin(), top.end(), stronger);
+            } else if (stronger(p, top.front())) {
+                std::pop_heap(top.begin(), top.end(), stronger);
+                top.back() = p;
+                std::push_heap(top.begin(), top.end(), stronger);
+            }
+        }
+    std::sort_heap(top.begin(), top.end(), stronger);
+    return top;
 }
 
 std::string correlation_digits(double r) {

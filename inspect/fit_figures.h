@@ -62,12 +62,24 @@ struct CorrMatrix {
     std::vector<int> index;          // FitParam::index per position
     std::vector<std::string> labels; // per position
     std::vector<double> r;           // n*n, row-major; NaN where the listing gave no value; diagonal 1
+    // Triples naming a parameter the listing does not have (so not held in the matrix).
+    std::size_t outside = 0;
+    // The parameter count of a matrix too large to hold (more than max_matrix_side); n is 0 then.
+    int too_large = 0;
     double at(int a, int b) const { return r[static_cast<std::size_t>(a) * static_cast<std::size_t>(n) + b]; }
 };
 
+// The most parameters a matrix is built for: 10,000 take 800 MB, and the fitting program writes its
+// indices in three digits.
+inline constexpr int max_matrix_side = 10000;
+
 // Builds the matrix from the listing's triples (either or both triangles; a later triple of a pair
 // wins) and the parameter rows that name the indices. Empty (n 0) when there are no triples.
-CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params);
+// The listing has max(listed, params.size()) parameters (`listed` is the header's count): an index
+// the rows do not name is one of them when it lies in 1..that count and room is left; a triple naming
+// any other index is counted in `outside`, never allocated for.
+CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params,
+                              int listed = 0);
 
 // One pair of different parameters, a < b (positions in the matrix).
 struct CorrPair {

@@ -157,7 +157,7 @@ void FitViews::refresh(bool listingChanged) {
             reference_->setValue(1);
         }
         convergence_->set_iterations(its, iteration());
-        correlations_->set_matrix(::correlations, matrix_params(its));
+        correlations_->set_matrix(::correlations, matrix_params(its), ::nparams);
     }
     update_compare();
 }

@@ -3,8 +3,10 @@
 // and the order of the lines table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fit_figures.h"
@@ -188,13 +190,143 @@ TEST(CorrelationMatrix, OneTriangleFillsBoth) {
 
 TEST(CorrelationMatrix, IndicesWithoutRowsAreNamedByIndex) {
     const std::vector<FitParam> ps = {fixture_param(2, 0, "B", "", 0, 1, 0)};
-    const CorrMatrix m = correlation_matrix(std::vector<FitCorrelation>{{2, 7, 0.1}, {5, 2, 0.2}}, ps);
+    // The header counts 7 parameters, so indices 5 and 7 are the listing's.
+    const CorrMatrix m = correlation_matrix(std::vector<FitCorrelation>{{2, 7, 0.1}, {5, 2, 0.2}}, ps, 7);
     ASSERT_EQ(m.n, 3);
     EXPECT_EQ(m.labels, (std::vector<std::string>{"B", "#5", "#7"}));
     EXPECT_EQ(m.index, (std::vector<int>{2, 5, 7}));
     EXPECT_DOUBLE_EQ(m.at(0, 2), 0.1);
     EXPECT_DOUBLE_EQ(m.at(1, 0), 0.2);
     EXPECT_EQ(correlation_matrix({}, ps).n, 0);
+}
+
+// Triples {i, i + 1} for i = 1..last: a block naming last + 1 parameters in 16 bytes each.
+std::vector<FitCorrelation> chain(int last) {
+    std::vector<FitCorrelation> t;
+    for (int i = 1; i <= last; ++i) t.push_back({i, i + 1, 0.5});
+    return t;
+}
+
+struct BoundCase {
+    const char* name;
+    int listed;            // the header's parameter count
+    std::vector<int> rows; // parameter rows' indices
+    std::vector<FitCorrelation> triples;
+    std::vector<int> index; // the matrix's parameters, in order
+    std::size_t outside;    // triples naming a parameter the listing does not have
+    int too_large;
+};
+
+class MatrixBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(MatrixBound, HoldsOnlyTheListingsParameters) {
+    const BoundCase& c = GetParam();
+    std::vector<FitParam> ps;
+    for (int i : c.rows) ps.push_back(fixture_param(i, 0, "P", "", 0, 1, 0));
+    const CorrMatrix m = correlation_matrix(c.triples, ps, c.listed);
+    EXPECT_EQ(m.index, c.index);
+    EXPECT_EQ(m.n, static_cast<int>(c.index.size()));
+    EXPECT_LE(m.n, std::max(c.listed, static_cast<int>(c.rows.size())));
+    EXPECT_EQ(m.r.size(), c.index.size() * c.index.size());
+    EXPECT_EQ(m.labels.size(), c.index.size());
+    EXPECT_EQ(m.outside, c.outside);
+    EXPECT_EQ(m.too_large, c.too_large);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CorrelationMatrix, MatrixBound,
+    ::testing::Values(
+        // 0.8 MB of triples naming 70,001 parameters in a listing of 5.
+        BoundCase{"seventy_thousand_names_five_listed",
+                  5,
+                  {1, 2, 3, 4, 5},
+                  chain(70000),
+                  {1, 2, 3, 4, 5},
+                  69996,
+                  0},
+        BoundCase{"rows_only_without_a_header_count", 0, {2}, {{2, 7, 0.1}, {5, 2, 0.2}}, {2}, 2, 0},
+        BoundCase{"indices_within_the_count_join",
+                  3,
+                  {2},
+                  {{2, 7, 0.1}, {5, 2, 0.2}, {1, 3, 0.3}},
+                  {2, 1, 3},
+                  2,
+                  0},
+        // The rows fill the count already: index 2 finds no room.
+        BoundCase{
+            "no_room_beside_the_rows", 2, {9, 1}, {{9, 1, 0.1}, {2, 9, 0.2}, {3, 1, 0.3}}, {9, 1}, 2, 0},
+        BoundCase{"huge_header_count_few_names",
+                  2000000000,
+                  {1},
+                  {{1, 1500000000, 0.1}, {1, 2, 0.2}},
+                  {1, 2, 1500000000},
+                  0,
+                  0},
+        BoundCase{
+            "negative_indices_are_outside", 4, {1}, {{1, -3, 0.1}, {0, 1, 0.2}, {1, 2, 0.3}}, {1, 2}, 2, 0},
+        // A listing that does count 70,000 parameters: more than a matrix is built for, refused unbuilt.
+        BoundCase{"seventy_thousand_listed", 70000, {}, chain(70000), {}, 0, 70000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CorrelationMatrix, LaterTripleOfAPairWinsInBothTriangles) {
+    const std::vector<FitParam> ps = {fixture_param(1, 0, "A", "", 0, 1, 0),
+                                      fixture_param(2, 0, "B", "", 0, 1, 0),
+                                      fixture_param(3, 0, "C", "", 0, 1, 0)};
+    const struct {
+        std::vector<FitCorrelation> triples;
+        double ab, ac;
+    } cases[] = {
+        {{{1, 2, 0.1}, {2, 1, 0.2}}, 0.2, NAN},
+        {{{2, 1, 0.2}, {1, 2, 0.3}}, 0.3, NAN},
+        {{{2, 1, 0.2}, {1, 3, 0.4}, {3, 1, 0.5}, {1, 3, 0.6}}, 0.2, 0.6},
+        {{{3, 1, 0.5}}, NAN, 0.5},
+    };
+    for (const auto& c : cases) {
+        const CorrMatrix m = correlation_matrix(c.triples, ps);
+        ASSERT_EQ(m.n, 3);
+        for (const auto& [x, y, want] : {std::tuple{0, 1, c.ab}, std::tuple{0, 2, c.ac}}) {
+            SCOPED_TRACE(std::to_string(c.triples.size()) + " triples, " + std::to_string(x) + "-" +
+                         std::to_string(y));
+            if (std::isnan(want)) {
+                EXPECT_TRUE(std::isnan(m.at(x, y)));
+                EXPECT_TRUE(std::isnan(m.at(y, x)));
+            } else {
+                EXPECT_EQ(m.at(x, y), want);
+                EXPECT_EQ(m.at(y, x), want);
+            }
+        }
+        EXPECT_TRUE(std::isnan(m.at(1, 2)));
+        EXPECT_EQ(m.at(2, 2), 1.0);
+    }
+}
+
+TEST(StrongestPairs, SameAsSortingAllPairs) {
+    // Many equal magnitudes, so the order of ties counts.
+    const int n = 40;
+    std::vector<FitParam> ps;
+    std::vector<FitCorrelation> tri;
+    for (int i = 1; i <= n; ++i) {
+        ps.push_back(fixture_param(i, 0, "P", "", 0, 1, 0));
+        for (int j = i + 1; j <= n; ++j)
+            if ((i * 7 + j * 3) % 11 != 0) tri.push_back({i, j, ((i * 13 + j * 5) % 9 - 4) / 4.0});
+    }
+    const CorrMatrix m = correlation_matrix(tri, ps);
+    std::vector<CorrPair> all;
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b)
+            if (!std::isnan(m.at(a, b))) all.push_back({a, b, m.at(a, b)});
+    std::stable_sort(all.begin(), all.end(),
+                     [](const CorrPair& x, const CorrPair& y) { return std::fabs(x.r) > std::fabs(y.r); });
+    for (std::size_t limit :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{100}, all.size() + 5}) {
+        const std::vector<CorrPair> top = strongest_pairs(m, limit);
+        ASSERT_EQ(top.size(), std::min(limit, all.size())) << limit;
+        for (std::size_t k = 0; k < top.size(); ++k) {
+            EXPECT_EQ(top[k].a, all[k].a) << limit << " " << k;
+            EXPECT_EQ(top[k].b, all[k].b) << limit << " " << k;
+            EXPECT_EQ(top[k].r, all[k].r) << limit << " " << k;
+        }
+    }
 }
 
 TEST(StrongestPairs, ByMagnitudeEachPairOnce) {

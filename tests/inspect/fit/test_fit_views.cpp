@@ -283,6 +283,133 @@ TEST_F(FitViewsTest, NearlyFullCorrelationsAndNegativeZeroChangesReadAsTheyAre) 
     }
 }
 
+// A fit of n parameters P1..Pn in one iteration whose pairs are all strongly correlated (one triangle,
+// signs alternating) but for P11 - P21, r = 0.5.
+FitStore all_strong_store(int n) {
+    std::vector<IterationInfo> its(1);
+    std::vector<FitCorrelation> tri;
+    for (int i = 1; i <= n; ++i) {
+        its[0].params.push_back(
+            fixture_param(i, 100 * i, ("P" + std::to_string(i)).c_str(), "1.0(1)", 1, 0.1, 0));
+        for (int j = i + 1; j <= n; ++j) tri.push_back({i, j, (i + j) % 2 ? -0.99 : 0.99});
+    }
+    for (FitCorrelation& c : tri)
+        if (c.i == 11 && c.j == 21) c.r = 0.5;
+    return fixture_store({make_table(3, six_lines(1))}, std::move(its), std::move(tri));
+}
+
+QCPColorMap* heat_map() {
+    return qobject_cast<QCPColorMap*>(fit_views()->correlations()->plot()->plottable(0));
+}
+
+bool is_ink(QRgb c) {
+    return qRed(c) < 60 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+TEST_F(FitViewsTest, TriplesNamingParametersTheListingLacksAreReportedNotAllocated) {
+    // 0.8 MB of triples naming 70,001 parameters: in a listing of 5, and in one that counts 70,000.
+    std::vector<FitCorrelation> chain;
+    for (int i = 1; i <= 70000; ++i) chain.push_back({i, i + 1, 0.5});
+    CorrelationView* corr = fit_views()->correlations();
+    show_view("Correlations");
+    FitStore five = fixture_store({make_table(3, six_lines(1))}, {three_iterations()[0]}, chain);
+    install(std::move(five));
+    ASSERT_TRUE(corr->has_matrix());
+    EXPECT_EQ(corr->matrix().n, 5);
+    EXPECT_EQ(corr->matrix().outside, 69996u);
+    const QString readout = corr->readout()->text();
+    EXPECT_NE(readout.indexOf("69996 entries name parameters the listing does not have"), -1)
+        << readout.toStdString();
+
+    FitStore counted = fixture_store({make_table(3, six_lines(1))}, {three_iterations()[0]}, chain);
+    counted.nparams = 70000;
+    install(std::move(counted));
+    EXPECT_FALSE(corr->has_matrix());
+    EXPECT_TRUE(corr->empty_note()->isVisible());
+    EXPECT_NE(corr->empty_note()->text().indexOf("70000 parameters, more than"), -1)
+        << corr->empty_note()->text().toStdString();
+    EXPECT_TRUE(heat_map()->data()->isEmpty());
+}
+
+class AllStrong : public FitViewsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AllStrong, OutlinesAreDrawnIntoTheMapNotAddedAsItems) {
+    const int n = GetParam();
+    CorrelationView* corr = fit_views()->correlations();
+    show_view("Correlations");
+    install(all_strong_store(n));
+    corr->plot()->replot();
+    EXPECT_EQ(corr->plot()->itemCount(), 0);
+    EXPECT_EQ(corr->plot()->plottableCount(), 1);
+    EXPECT_EQ(corr->outlined(), n * (n - 1) - 2);
+    const QImage image = corr->map_image();
+    const int k = corr->map_scale();
+    ASSERT_GE(k, 3);
+    ASSERT_EQ(image.width(), n * k);
+    ASSERT_EQ(image.height(), n * k);
+    // Cell (column a, row b): its left border pixel and its centre, on its middle line.
+    const auto border = [&](int a, int b) { return image.pixel(a * k, b * k + k / 2); };
+    const auto centre = [&](int a, int b) { return image.pixel(a * k + k / 2, b * k + k / 2); };
+    for (const auto& [a, b] :
+         {std::pair{21, 10}, std::pair{10, 21}, std::pair{3, 0}, std::pair{n - 1, n - 2}}) {
+        SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b));
+        EXPECT_TRUE(is_ink(border(a, b)));
+        EXPECT_FALSE(is_ink(centre(a, b))); // the cell's own colour inside its outline
+    }
+    // P11 - P21 (r = 0.5) and the diagonal are not outlined.
+    for (const auto& [a, b] : {std::pair{20, 10}, std::pair{10, 20}, std::pair{5, 5}}) {
+        SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b));
+        EXPECT_FALSE(is_ink(border(a, b)));
+        EXPECT_EQ(border(a, b), centre(a, b));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Correlations, AllStrong, ::testing::Values(300, 1000));
+
+TEST_F(FitViewsTest, StrongCellsAreOutlinedOnScreen) {
+    CorrelationView* corr = fit_views()->correlations();
+    show_view("Correlations");
+    corr->plot()->replot();
+    EXPECT_EQ(corr->plot()->itemCount(), 0);
+    const QImage shot = corr->plot()->grab().toImage();
+    // The darkest pixel just inside the left edge of cell (a, b), on its middle line.
+    const auto darkest = [&](int a, int b) {
+        const double left = corr->plot()->xAxis->coordToPixel(a - 0.5);
+        const int y = corr->pixel_of(a, b).y();
+        int dark = 255;
+        for (int x = static_cast<int>(std::ceil(left)); x <= static_cast<int>(left) + 2; ++x)
+            dark = std::min(dark, qGray(shot.pixel(x, y)));
+        return dark;
+    };
+    EXPECT_LT(darkest(4, 1), 60);  // B - -DJK, r = -0.967
+    EXPECT_LT(darkest(0, 3), 60);  // -DJ - A, r = 0.951
+    EXPECT_GT(darkest(2, 0), 150); // A - C, r = 0.1
+    EXPECT_GT(darkest(1, 3), 150); // -DJ - B, r = -0.4
+}
+
+TEST_F(FitViewsTest, HeatMapIsBuiltOnlyWhenShown) {
+    // The Correlations tab behind the Parameters tab.
+    CorrelationView* corr = fit_views()->correlations();
+    show_view("Parameters");
+    install(all_strong_store(300));
+    ASSERT_TRUE(corr->plot()->visibleRegion().isEmpty());
+    EXPECT_TRUE(heat_map()->data()->isEmpty());
+    // What the view says is there before the map is drawn.
+    EXPECT_EQ(corr->matrix().n, 300);
+    EXPECT_NE(corr->readout()->text().indexOf("300 parameters"), -1);
+    show_view("Correlations");
+    ASSERT_FALSE(corr->plot()->visibleRegion().isEmpty());
+    EXPECT_EQ(heat_map()->data()->keySize(), 300);
+    EXPECT_EQ(heat_map()->data()->valueSize(), 300);
+    EXPECT_DOUBLE_EQ(heat_map()->data()->cell(20, 10), 0.5);
+    // A load while the tab is behind another frees the old map and builds none.
+    show_view("Parameters");
+    install(asym_store());
+    EXPECT_TRUE(heat_map()->data()->isEmpty());
+    show_view("Correlations");
+    EXPECT_EQ(heat_map()->data()->keySize(), 5);
+}
+
 TEST_F(FitViewsTest, NotConvergedRowsAreMarkedAndFixedOnesShownAsFixed) {
     struct Case {
         int iteration;
