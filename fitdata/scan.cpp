@@ -770,7 +770,19 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     tb.t.excluded.push_back(excluded ? 1 : 0);
     tb.t.est_err.push_back(est);
     int number = 0;
-    scan_int(s, 0, number);
+    if (colon == 5) {
+        // Blanks, then digits, as row_colon checked: a blank's value below is 0, so no branch is needed.
+        const std::uint64_t dv = (load8(s.data()) ^ bytes('0')) & bytes(0x0F);
+        number = static_cast<int>((dv & 0xFF) * 10000 + ((dv >> 8) & 0xFF) * 1000 +
+                                  ((dv >> 16) & 0xFF) * 100 + ((dv >> 24) & 0xFF) * 10 + ((dv >> 32) & 0xFF));
+#ifdef FITLENS_SCAN_CHECKS
+        int plain = 0;
+        scan_int(s, 0, plain);
+        check_agrees(number == plain, "a line number");
+#endif
+    } else {
+        scan_int(s, 0, number);
+    }
     tb.t.line.push_back(number);
     if (is_long) {
         // Filled in place: a copy would load the figures back as one wide read just after they were
