@@ -140,8 +140,8 @@ QString GraphTools::describe(const std::vector<int>& hits) const {
     const int row = drawn.items[static_cast<std::size_t>(hits.front())].row;
     if (!t || row < 0 || row >= t->rows) return {};
     const auto i = static_cast<std::size_t>(row);
-    QString s = QStringLiteral("<b>Row %1</b>&nbsp;&nbsp;%2 ← %3<table>")
-                    .arg(row + 1)
+    QString s = QStringLiteral("<b>Line %1</b>&nbsp;&nbsp;%2 ← %3<table>")
+                    .arg(t->line_number(row))
                     .arg(QString::fromStdString(quantum_numbers(*t, row, true)),
                          QString::fromStdString(quantum_numbers(*t, row, false)));
     const auto line = [&s](const QString& name, const QString& value) {
