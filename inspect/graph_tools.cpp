@@ -78,8 +78,8 @@ GraphTools::GraphTools(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), 
     excludedOut_->setReadOnly(true);
     excludedOut_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     excludedOut_->setFocusPolicy(Qt::ClickFocus);
-    excludedOut_->setToolTip("Lines of this iteration's table that the fit left out "
-                             "(NEXT LINE NOT USED IN FIT); they are drawn like the others");
+    excludedOut_->setToolTip("Lines of this iteration's table that the fit left out (NEXT LINE NOT USED "
+                             "IN FIT; every row of a rejected blend); they are drawn like the others");
     markBox_ = new QCheckBox("Mark lines not used in the fit");
     markBox_->setObjectName("markExcludedCheck");
     markBox_->setChecked(true);

@@ -208,7 +208,8 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
         case LineColumn::weight:
             return "Weight of the line in its blend (blank: not a blend)";
         case LineColumn::used:
-            return "\"no\" where the listing says NEXT LINE NOT USED IN FIT";
+            return "\"no\" where the listing says NEXT LINE NOT USED IN FIT (on every row of a rejected "
+                   "blend)";
         default:
             return {};
         }
