@@ -771,8 +771,9 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     tb.t.est_err.push_back(est);
     int number = 0;
     if (colon == 5) {
-        // Blanks, then digits, as row_colon checked: a blank's value below is 0, so no branch is needed.
-        const std::uint64_t dv = (load8(s.data()) ^ bytes('0')) & bytes(0x0F);
+        // Blanks (or tabs), then digits, as row_colon found them: every byte that is not a digit counts 0.
+        const std::uint64_t w = load8(s.data());
+        const std::uint64_t dv = (w ^ bytes('0')) & bytes(0x0F) & ~((nondigits(w) >> 7) * 0xFF);
         number = static_cast<int>((dv & 0xFF) * 10000 + ((dv >> 8) & 0xFF) * 1000 +
                                   ((dv >> 16) & 0xFF) * 100 + ((dv >> 24) & 0xFF) * 10 + ((dv >> 32) & 0xFF));
 #ifdef FITLENS_SCAN_CHECKS
