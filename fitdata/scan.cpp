@@ -34,6 +34,7 @@ constexpr std::string_view table_marker =
     "EXP.FREQ.  -  CALC.FREQ. -   DIFF.  - EXP.ERR.- EST.ERR.-AVG. CALC.FREQ. -  DIFF. - WT.";
 constexpr std::string_view exclusion_marker = "***** NEXT LINE NOT USED IN FIT";
 constexpr std::string_view rms_marker = "MICROWAVE RMS =";
+constexpr std::string_view skipped_marker = "Bad Line(";
 
 constexpr std::size_t piece_max = 259; // characters of one line as read, its end of line included
 
@@ -550,6 +551,8 @@ struct TableBuilder {
             v->reserve(rows);
             prepare(*v, filled);
         }
+        t.line.reserve(rows);
+        prepare(t.line, filled);
     }
 
     void start() {
@@ -604,6 +607,7 @@ struct TableBuilder {
         trim(t.longrow);
         trim(t.excluded);
         trim(t.est_err);
+        trim(t.line);
         trim(t.blends);
         t.rows = static_cast<int>(rows);
         t.nlong = static_cast<int>(t.blends.size()); // one blend per long row
@@ -765,6 +769,22 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     shapes.next(EST, s, unc_end, est);
     tb.t.excluded.push_back(excluded ? 1 : 0);
     tb.t.est_err.push_back(est);
+    int number = 0;
+    if (colon == 5) {
+        // Blanks (or tabs), then digits, as row_colon found them: every byte that is not a digit counts 0.
+        const std::uint64_t w = load8(s.data());
+        const std::uint64_t dv = (w ^ bytes('0')) & bytes(0x0F) & ~((nondigits(w) >> 7) * 0xFF);
+        number = static_cast<int>((dv & 0xFF) * 10000 + ((dv >> 8) & 0xFF) * 1000 +
+                                  ((dv >> 16) & 0xFF) * 100 + ((dv >> 24) & 0xFF) * 10 + ((dv >> 32) & 0xFF));
+#ifdef FITLENS_SCAN_CHECKS
+        int plain = 0;
+        scan_int(s, 0, plain);
+        check_agrees(number == plain, "a line number");
+#endif
+    } else {
+        scan_int(s, 0, number);
+    }
+    tb.t.line.push_back(number);
     if (is_long) {
         // Filled in place: a copy would load the figures back as one wide read just after they were
         // stored one by one, which the processor cannot forward and waits for.
@@ -773,6 +793,33 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
         shapes.next(OWN_RES, s, shapes.column(OWN_CFS, s, col(59), floor, b.own_calc), b.own_diff);
         shapes.next(WT, s, cfs_end, b.wt);
     }
+}
+
+// Whether the row just stored (the last of t) continues the rejected blend whose first row is
+// `first`: a long row with the same measured frequency and the same averaged calculated frequency and
+// residual, or the blend's width row, which ends it (short, blank quantum numbers, frequency 0). The
+// fitting program prints its rejection once, before the first row of the observation.
+bool continues_rejected_blend(const FitTable& t, std::size_t first, std::string_view text, long colon) {
+    const std::size_t i = t.mfs.size() - 1;
+    if (t.longrow[i]) return t.mfs[i] == t.mfs[first] && t.cfs[i] == t.cfs[first] && t.res[i] == t.res[first];
+    // The width row's quantum numbers are printed as twelve blank fields whatever their count.
+    const std::size_t from = static_cast<std::size_t>(colon) + 1, to = std::min(text.size(), from + 37);
+    for (std::size_t k = from; k < to; ++k)
+        if (text[k] != ' ') return false;
+    return t.mfs[i] == 0;
+}
+
+// "Bad Line( 11):   5  7 ..." into a skipped record; false for a line of another kind.
+bool read_skipped(std::string_view text, std::vector<SkippedLine>& out) {
+    if (text.substr(0, skipped_marker.size()) != skipped_marker) return false;
+    const std::size_t close = text.find("):", skipped_marker.size());
+    int number = 0;
+    if (close == text.npos || !scan_int(text.substr(0, close), skipped_marker.size(), number)) return false;
+    std::string_view rest = text.substr(close + 2);
+    if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    while (!rest.empty() && is_space(rest.back())) rest.remove_suffix(1);
+    out.push_back(SkippedLine{number, std::string(rest)});
+    return true;
 }
 
 ScanResult refuse(std::string reason) {
@@ -837,6 +884,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             info.table();
             tb.start();
             bool more = true;
+            std::size_t rejected_blend = unknown; // the first row of a rejected blend still open
             for (int i = 0; i < st.nlines; ++i) {
                 if (!(more = src.next(ln))) break;
                 bool excluded = ln.star && contains(ln.text, exclusion_marker);
@@ -847,6 +895,16 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
                     break;
                 }
                 store_row(ln, colon, dqn, excluded, tb, shapes);
+                if (excluded) {
+                    rejected_blend = tb.t.longrow.back() ? tb.t.mfs.size() - 1 : unknown;
+                } else if (rejected_blend != unknown) {
+                    if (continues_rejected_blend(tb.t, rejected_blend, ln.text, colon)) {
+                        tb.t.excluded.back() = 1;
+                        if (!tb.t.longrow.back()) rejected_blend = unknown;
+                    } else {
+                        rejected_blend = unknown;
+                    }
+                }
             }
             std::size_t b = static_cast<std::size_t>(st.nblocks);
             if (st.tables.size() <= b) st.tables.resize(b + 1);
@@ -866,6 +924,8 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             st.sigma.push_back(s);
             ++st.nblocks;
         } else {
+            if (ln.text.size() > skipped_marker.size() && ln.text[0] == 'B')
+                read_skipped(ln.text, st.skipped);
             info.line(ln.text, ln.len > ln.text.size());
         }
     }

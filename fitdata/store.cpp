@@ -10,6 +10,7 @@ std::vector<FitTable> tables;
 std::vector<double> sigma, rms;
 std::vector<IterationInfo> iterations;
 std::vector<FitCorrelation> correlations;
+std::vector<SkippedLine> skipped_lines;
 
 const BlendRow* FitTable::blend_of(int i) const {
     auto it = std::lower_bound(blends.begin(), blends.end(), i,
@@ -32,18 +33,32 @@ double FitTable::weight(int i) const {
     return b ? b->wt : 1.0;
 }
 
+int FitTable::line_number(int i) const {
+    return static_cast<std::size_t>(i) < line.size() ? line[static_cast<std::size_t>(i)] : i + 1;
+}
+
+int FitTable::row_of_line(int n) const {
+    if (line.size() != static_cast<std::size_t>(rows)) return n >= 1 && n <= rows ? n - 1 : -1;
+    // Rows come in the order of their records; a listing that breaks it is searched through.
+    auto it = std::lower_bound(line.begin(), line.end(), n);
+    if (it != line.end() && *it == n) return static_cast<int>(it - line.begin());
+    it = std::find(line.begin(), line.end(), n);
+    return it != line.end() ? static_cast<int>(it - line.begin()) : -1;
+}
+
 std::size_t store_bytes(const FitStore& s) {
     std::size_t bytes = (s.rms.size() + s.sigma.size()) * sizeof(double);
     for (const FitTable& t : s.tables)
         bytes += t.QN.size() * sizeof(int) +
                  (t.mfs.size() + t.cfs.size() + t.res.size() + t.unc.size()) * sizeof(double) +
                  t.longrow.size() + t.excluded.size() + t.est_err.size() * sizeof(double) +
-                 t.blends.size() * sizeof(BlendRow);
+                 t.blends.size() * sizeof(BlendRow) + t.line.size() * sizeof(int);
     for (const IterationInfo& it : s.iterations) {
         bytes += sizeof(IterationInfo) + it.params.size() * sizeof(FitParam);
         for (const FitParam& p : it.params) bytes += p.label.capacity() + p.written.capacity();
     }
     bytes += s.correlations.size() * sizeof(FitCorrelation);
+    for (const SkippedLine& k : s.skipped) bytes += sizeof(SkippedLine) + k.text.capacity();
     return bytes;
 }
 
@@ -54,6 +69,7 @@ void store_release() {
     std::vector<FitTable>().swap(tables);
     std::vector<IterationInfo>().swap(iterations);
     std::vector<FitCorrelation>().swap(correlations);
+    std::vector<SkippedLine>().swap(skipped_lines);
 }
 
 void store_install(FitStore&& read) {
@@ -70,6 +86,7 @@ void store_install(FitStore&& read) {
     sigma = std::move(read.sigma);
     iterations = std::move(read.iterations);
     correlations = std::move(read.correlations);
+    skipped_lines = std::move(read.skipped);
 }
 
 FitStore store_counts() {

@@ -29,8 +29,12 @@ struct FitTable {
     int nlong = 0, nshort = 0;          // rows of this table in the long and the short layout
     // Per row: 1 where the row followed "NEXT LINE NOT USED IN FIT" (the fit left it out), else 0;
     // and the fit's estimated error of the calculated frequency (EST.ERR.), 0 when the row has none.
+    // Every row of an observation the fit rejected is flagged: for a blend, its long rows and its width row.
     std::vector<unsigned char> excluded;
     std::vector<double> est_err;
+    // Per row: the number before its colon, the line's record number in the fit's input file. It differs
+    // from the row's position once the fit has skipped a record ("Bad Line").
+    std::vector<int> line;
     // Long-layout rows only, in row order (sparse, so short rows cost nothing here).
     std::vector<BlendRow> blends;
 
@@ -44,6 +48,17 @@ struct FitTable {
     double own_calc(int i) const;
     double own_diff(int i) const;
     double weight(int i) const;
+    // Row i's own line number, or i + 1 for a table that holds none.
+    int line_number(int i) const;
+    // The row of line number n, or -1 when the table holds none.
+    int row_of_line(int n) const;
+};
+
+// A record of the fit's input that the fit could not use and left out of every table, as the listing
+// names it before the first table: "Bad Line( 11):   5  7  0  4  6  0    123456.78900  0.05000".
+struct SkippedLine {
+    int line = 0;     // its record number
+    std::string text; // what follows "): " (quantum numbers, frequency, uncertainty), as printed
 };
 
 // One row of the fitted parameters an iteration block lists after "NEW PARAMETER (EST. ERROR) --
@@ -91,6 +106,7 @@ struct FitStore {
     // block that said nothing has an empty entry.
     std::vector<IterationInfo> iterations;
     std::vector<FitCorrelation> correlations; // after the last iteration, in the listing's order
+    std::vector<SkippedLine> skipped;         // in the listing's order
 };
 
 // Program-wide store, replaced wholesale by each load and only read between loads. nlines and dqn
@@ -100,6 +116,7 @@ extern std::vector<FitTable> tables;
 extern std::vector<double> sigma, rms;
 extern std::vector<IterationInfo> iterations;
 extern std::vector<FitCorrelation> correlations;
+extern std::vector<SkippedLine> skipped_lines;
 
 // Bytes the store's tables and RMS figures hold (element sizes times counts, not capacities).
 std::size_t store_bytes(const FitStore& s);

@@ -44,7 +44,7 @@ void print_csv(const FitStore& st) {
     std::string head = "iteration,row";
     for (const char* side : {"up", "lo"})
         for (int p = 1; p <= st.dqn; ++p) head += "," + std::string(side) + std::to_string(p);
-    head += ",exp_freq,calc_freq,diff,exp_err,layout,excluded,est_err,own_calc,own_diff,wt\n";
+    head += ",exp_freq,calc_freq,diff,exp_err,layout,excluded,est_err,own_calc,own_diff,wt,line\n";
     put("%s", head.c_str());
     for (int b = 0; b < st.nblocks; ++b) {
         const FitTable& t = st.tables[static_cast<std::size_t>(b)];
@@ -54,8 +54,8 @@ void print_csv(const FitStore& st) {
             std::size_t r = static_cast<std::size_t>(i);
             put(",%.17g,%.17g,%.17g,%.17g,%s", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
                 t.longrow[r] ? "long" : "short");
-            put(",%d,%.17g,%.17g,%.17g,%.17g\n", t.excluded[r], t.est_err[r], t.own_calc(i), t.own_diff(i),
-                t.weight(i));
+            put(",%d,%.17g,%.17g,%.17g,%.17g,%d\n", t.excluded[r], t.est_err[r], t.own_calc(i), t.own_diff(i),
+                t.weight(i), t.line_number(i));
         }
     }
 }

@@ -132,7 +132,8 @@ RowMatch match_rows(const FitTable& cur, const FitTable& ref) {
 
     if (cur.rows == ref.rows) {
         bool same = true;
-        for (int i = 0; i < n && same; ++i) same = same_line(cur, i, ref, i, nqn);
+        for (int i = 0; i < n && same; ++i)
+            same = cur.line_number(i) == ref.line_number(i) && same_line(cur, i, ref, i, nqn);
         if (same) {
             for (int i = 0; i < n; ++i) m.ref_row[static_cast<std::size_t>(i)] = i;
             m.same_lines = true;

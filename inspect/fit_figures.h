@@ -40,13 +40,13 @@ std::vector<int> match_params(std::span<const FitParam> cur, std::span<const Fit
 struct RowMatch {
     // ref_row[i]: the reference row holding the same line as row i, or -1 when it holds none.
     std::vector<int> ref_row;
-    // True when both tables hold the same lines in the same order (same quantum numbers and measured
-    // frequency row by row): then ref_row[i] == i.
+    // True when both tables hold the same lines in the same order (same line number, quantum numbers
+    // and measured frequency row by row): then ref_row[i] == i.
     bool same_lines = false;
     int matched = 0; // rows with a reference row
 };
 
-// Matches rows by row number when both tables hold the same lines, else by quantum numbers and
+// Matches rows by line number when both tables hold the same lines, else by quantum numbers and
 // measured frequency through a hash map (linear in the rows). A line that occurs several times in both
 // tables pairs its occurrences in order. Tables laid out with different quantum-number counts match
 // nothing.

@@ -193,7 +193,7 @@ void FitViews::update_compare() {
         if (!ref)
             note = QString("Iteration %1 holds no line table to compare with.").arg(reference());
         else if (cur && match_.same_lines)
-            note = QString("Same lines in iterations %1 and %2: matched row by row.")
+            note = QString("Same lines in iterations %1 and %2: matched by line number.")
                        .arg(drawn_iteration)
                        .arg(reference());
         else if (cur)

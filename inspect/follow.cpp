@@ -91,7 +91,7 @@ bool Follower::reload(bool manual) {
         if (manual) MessagePopup("Reload", "Nothing to reload yet: load a fit listing first.");
         return false;
     }
-    const int selected = hub() ? hub()->selectedRow() : -1;
+    const int selected = hub() ? hub()->selectedLine() : 0;
     const FileStamp before = stampOf(QFile::decodeName(QByteArray::fromStdString(path)));
     const LoadOutcome outcome = load_path(path.c_str(), panelNqn(panel_));
     if (!outcome.ok) {
@@ -103,7 +103,7 @@ bool Follower::reload(bool manual) {
         read_ = before;
         return false;
     }
-    if (selected >= 0 && hub()) hub()->select(selected);
+    if (selected > 0 && hub()) hub()->selectLine(selected);
     return true;
 }
 

@@ -78,8 +78,8 @@ GraphTools::GraphTools(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), 
     excludedOut_->setReadOnly(true);
     excludedOut_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     excludedOut_->setFocusPolicy(Qt::ClickFocus);
-    excludedOut_->setToolTip("Lines of this iteration's table that the fit left out "
-                             "(NEXT LINE NOT USED IN FIT); they are drawn like the others");
+    excludedOut_->setToolTip("Lines of this iteration's table that the fit left out (NEXT LINE NOT USED "
+                             "IN FIT; every row of a rejected blend); they are drawn like the others");
     markBox_ = new QCheckBox("Mark lines not used in the fit");
     markBox_->setObjectName("markExcludedCheck");
     markBox_->setChecked(true);
@@ -140,8 +140,8 @@ QString GraphTools::describe(const std::vector<int>& hits) const {
     const int row = drawn.items[static_cast<std::size_t>(hits.front())].row;
     if (!t || row < 0 || row >= t->rows) return {};
     const auto i = static_cast<std::size_t>(row);
-    QString s = QStringLiteral("<b>Row %1</b>&nbsp;&nbsp;%2 ← %3<table>")
-                    .arg(row + 1)
+    QString s = QStringLiteral("<b>Line %1</b>&nbsp;&nbsp;%2 ← %3<table>")
+                    .arg(t->line_number(row))
                     .arg(QString::fromStdString(quantum_numbers(*t, row, true)),
                          QString::fromStdString(quantum_numbers(*t, row, false)));
     const auto line = [&s](const QString& name, const QString& value) {

@@ -22,13 +22,17 @@ class Hub : public QObject {
     // The table of the iteration the last redraw had to draw (drawn.iteration), or null.
     const FitTable* table() const;
 
-    // The selected line: a row index of that table, or -1 for none. The same row is the same line in
-    // every iteration of one listing, so the selection stays across redraws, iteration changes and a
-    // new load of the same file while the row exists, and is cleared by a load of another file.
+    // The selected line: a row index of that table, or -1 for none. The selection is kept by the
+    // line's own number, so it stays across redraws, iteration changes and a new load of the same file
+    // while a row has that number (at whatever position), and is cleared by a load of another file.
     int selectedRow() const { return selected_; }
+    // The selected line's own number, or 0 for none.
+    int selectedLine() const { return selected_ >= 0 ? selectedLine_ : 0; }
 
     // Selects `row` (-1 clears; a row outside the table clears). Emits selectionChanged when it changes.
     void select(int row);
+    // Selects the row of line number `number` (none: clears).
+    void selectLine(int number);
 
     // Called from drawn_hook: keeps or clears the selection, then emits refreshed.
     void refresh();
@@ -41,6 +45,7 @@ class Hub : public QObject {
   private:
     int panel_;
     int selected_ = -1;
+    int selectedLine_ = 0;
     unsigned long long loads_ = 0;
     std::string path_; // the listing the selection belongs to
 };

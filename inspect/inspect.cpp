@@ -37,6 +37,7 @@ void inspect_attach(int panel) {
     QObject::connect(the_hub, &QObject::destroyed, [] { the_hub = nullptr; });
     attach_window(*the_hub);
     attach_graph(*the_hub);
+    attach_skipped(*the_hub);
     attach_lines(*the_hub);
     attach_fit_views(*the_hub);
     // Of the tabs below the graph the lines table is in front at start: finding the bad lines comes first.

@@ -79,7 +79,7 @@ int LinesModel::columnCount(const QModelIndex& parent) const {
 QString LinesModel::columnTitle(LineColumn column) {
     switch (column) {
     case LineColumn::row:
-        return "Row";
+        return "Line";
     case LineColumn::upper:
         return "Upper";
     case LineColumn::lower:
@@ -109,7 +109,7 @@ QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exac
     const auto num = [](double v) { return QString::fromStdString(exact_number(v)); };
     switch (column) {
     case LineColumn::row:
-        return QString::number(line + 1);
+        return QString::number(t.line_number(line));
     case LineColumn::upper:
         return QString::fromStdString(quantum_numbers(t, line, true));
     case LineColumn::lower:
@@ -189,7 +189,8 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
     if (role == Qt::ToolTipRole) {
         switch (column) {
         case LineColumn::row:
-            return "Row number in the iteration's line table (the same line in every iteration)";
+            return "The line's number in the listing, its record in the fit's input file (the same line in "
+                   "every iteration)";
         case LineColumn::upper:
             return "Upper-state quantum numbers";
         case LineColumn::lower:
@@ -207,7 +208,8 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
         case LineColumn::weight:
             return "Weight of the line in its blend (blank: not a blend)";
         case LineColumn::used:
-            return "\"no\" where the listing says NEXT LINE NOT USED IN FIT";
+            return "\"no\" where the listing says NEXT LINE NOT USED IN FIT (on every row of a rejected "
+                   "blend)";
         default:
             return {};
         }

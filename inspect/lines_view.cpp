@@ -184,8 +184,12 @@ void LinesView::showSelection(int row) {
 
 void LinesView::updateCount() {
     const int shown = model_->rowCount(), all = model_->lineCount();
-    count_->setText(shown == all ? QStringLiteral("%1 lines").arg(all)
-                                 : QStringLiteral("%1 of %2 lines").arg(shown).arg(all));
+    QString text = shown == all ? QStringLiteral("%1 lines").arg(all)
+                                : QStringLiteral("%1 of %2 lines").arg(shown).arg(all);
+    // The records the fit skipped are no rows of the table: say so where its lines are counted.
+    if (!skipped_lines.empty()) text += QStringLiteral("; %1 skipped by the fit").arg(skipped_lines.size());
+    count_->setText(text);
+    count_->setToolTip(skipped_lines.empty() ? QString() : skipped_text(skipped_lines));
 }
 
 QString LinesView::rowsText(const std::vector<int>& lines, QChar sep) const {

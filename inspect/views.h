@@ -4,6 +4,10 @@
 
 #include "hub.h"
 
+#include <QString>
+
+#include <vector>
+
 namespace inspect {
 
 // The window title (the listing's file name) and the status line's note of the path and load time.
@@ -19,5 +23,10 @@ void attach_graph(Hub& hub);
 
 // The lines table, docked below the graph.
 void attach_lines(Hub& hub);
+
+// The count of the records the fit skipped, below the iteration's read-outs, listing them in its
+// tooltip (their line number and text).
+void attach_skipped(Hub& hub);
+QString skipped_text(const std::vector<SkippedLine>& skipped);
 
 } // namespace inspect

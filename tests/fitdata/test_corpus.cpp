@@ -34,10 +34,32 @@ struct Counted {
     int rms_lines = 0;
     std::vector<int> rows; // rows of each table, in file order
     std::vector<std::vector<std::string>> tables;
-    std::vector<std::vector<int>> left_out; // per row of each table: 1 after an exclusion marker
+    // Per row of each table: 1 for the row after an exclusion marker and, when that row is a blend's, for
+    // the blend's other rows after it and its width row.
+    std::vector<std::vector<int>> left_out;
+    int rejected = 0; // rows that follow a marker
 };
 
-Counted count(const std::vector<std::string>& lines, int nlines) {
+// The whitespace-separated fields after a row's colon.
+std::vector<std::string> fields_of(const std::string& line) {
+    std::istringstream in(line.substr(line.find(':') + 1));
+    std::vector<std::string> f;
+    for (std::string s; in >> s;) f.push_back(s);
+    return f;
+}
+
+// Whether `line` is another row of the blend whose first row is `first`: a long row with the same
+// measured frequency and averaged calculated frequency and residual (the fields as printed), or the
+// blend's width row (nothing before a measured frequency of 0).
+bool same_blend(const std::string& first, const std::string& line, int dqn) {
+    const std::vector<std::string> a = fields_of(first), b = fields_of(line);
+    const std::size_t q = 2 * static_cast<std::size_t>(dqn);
+    if (b.size() == 5 && std::stod(b[0]) == 0) return true;
+    return a.size() == q + 8 && b.size() == q + 8 && a[q] == b[q] && a[q + 5] == b[q + 5] &&
+           a[q + 6] == b[q + 6];
+}
+
+Counted count(const std::vector<std::string>& lines, int nlines, int dqn) {
     static const std::regex row(R"(^\s*\d+:.*)");
     static const std::regex excluded(R"(.*\*\*\*\*\* NEXT LINE NOT USED IN FIT.*)");
     Counted c;
@@ -47,12 +69,21 @@ Counted count(const std::vector<std::string>& lines, int nlines) {
         std::vector<std::string> t;
         std::vector<int> out;
         std::size_t j = i + 1;
+        std::string blend_first; // the first row of a rejected blend still open
         while (j < lines.size() && static_cast<int>(t.size()) < nlines) {
             bool marked = std::regex_match(lines[j], excluded);
             if (marked) ++j;
             if (j >= lines.size() || !std::regex_match(lines[j], row)) break;
-            t.push_back(lines[j++]);
-            out.push_back(marked ? 1 : 0);
+            const std::string& l = lines[j++];
+            bool blend_row = !marked && !blend_first.empty() && same_blend(blend_first, l, dqn);
+            if (marked) {
+                ++c.rejected;
+                blend_first = fields_of(l).size() == 2 * static_cast<std::size_t>(dqn) + 8 ? l : "";
+            } else if (!blend_row || fields_of(l).size() == 5) {
+                blend_first.clear();
+            }
+            t.push_back(l);
+            out.push_back(marked || blend_row ? 1 : 0);
         }
         c.rows.push_back(static_cast<int>(t.size()));
         c.tables.push_back(t);
@@ -73,7 +104,7 @@ TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
     ASSERT_TRUE(r.ok) << r.reason;
 
     std::vector<std::string> lines = read_lines(p);
-    Counted c = count(lines, st.nlines);
+    Counted c = count(lines, st.nlines, l.dqn);
     EXPECT_EQ(st.nblocks, c.rms_lines);
     ASSERT_GE(st.tables.size(), static_cast<std::size_t>(st.nblocks));
     ASSERT_FALSE(c.rows.empty());
@@ -84,8 +115,8 @@ TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
         const FitTable& t = st.tables[b];
         EXPECT_EQ(t.rows, c.rows[b]) << "table " << b;
         ASSERT_EQ(t.mfs.size(), static_cast<std::size_t>(t.rows));
-        // Every row that follows a marker line is flagged, and no other; every long row has its blend
-        // figures, in row order.
+        // Every row that follows a marker line is flagged with the rest of its blend, and no other; every
+        // long row has its blend figures, in row order.
         EXPECT_EQ(std::vector<int>(t.excluded.begin(), t.excluded.end()), c.left_out[b]) << "table " << b;
         ASSERT_EQ(t.est_err.size(), static_cast<std::size_t>(t.rows));
         ASSERT_EQ(t.blends.size(), static_cast<std::size_t>(t.nlong)) << "table " << b;
@@ -127,12 +158,13 @@ TEST_P(Corpus, BlocksRowsAndValuesMatchTheFile) {
         }
     }
     EXPECT_GT(checked, total * 9 / 10) << "too few rows could be checked independently";
-    // Each marker line of the file flags exactly one row.
+    // Each marker line of the file flags one observation: at least the row after it.
     long markers = 0, flagged = 0;
     for (const std::string& line : lines)
         markers += line.find("NEXT LINE NOT USED IN FIT") != std::string::npos;
     for (const FitTable& t : st.tables) flagged += std::count(t.excluded.begin(), t.excluded.end(), 1);
-    EXPECT_EQ(flagged, markers);
+    EXPECT_EQ(c.rejected, markers);
+    EXPECT_GE(flagged, markers);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, Corpus, testing::ValuesIn(corpus::listings),

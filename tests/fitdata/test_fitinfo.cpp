@@ -734,7 +734,7 @@ TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
     ASSERT_EQ(r.out.size(), 1u + 7);
     EXPECT_EQ(r.out[0],
               "iteration,row,up1,up2,up3,lo1,lo2,lo3,exp_freq,calc_freq,diff,exp_err,layout,excluded,"
-              "est_err,own_calc,own_diff,wt");
+              "est_err,own_calc,own_diff,wt,line");
     // The figures as the listing writes them: excluded, est_err, own_calc, own_diff, wt.
     struct Want {
         const char *layout, *excluded, *est, *own_calc, *own_diff, *wt;
@@ -752,7 +752,7 @@ TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
     for (std::size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(r.out[i + 1]);
         std::vector<std::string> col = split_csv(r.out[i + 1]);
-        ASSERT_EQ(col.size(), 18u);
+        ASSERT_EQ(col.size(), 19u);
         // Every earlier column exactly as the table has always printed it.
         char before[512];
         std::snprintf(before, sizeof before, "1,%zu,%d,%d,%d,%d,%d,%d,%.17g,%.17g,%.17g,%.17g,%s", i + 1,
@@ -766,6 +766,8 @@ TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
         EXPECT_EQ(num(col[17].c_str()), num(want[i].wt));
         // Integers stand as integers.
         EXPECT_EQ(col[17] == "1", std::string(want[i].wt) == "1");
+        // The listing numbers these rows 1 to 7, as their positions.
+        EXPECT_EQ(col[18], std::to_string(i + 1));
     }
     // The averaged figures of a blend stay in calc_freq and diff.
     EXPECT_EQ(num(split_csv(r.out[7])[9].c_str()), 1013580.34589);

@@ -857,11 +857,12 @@ TEST(Scan, MemoryFollowsRowsRead) {
     EXPECT_LE(st.tables[0].QN.capacity(), 6000u);
     EXPECT_LE(st.tables[0].est_err.capacity(), 1000u);
     EXPECT_LE(st.tables[0].excluded.capacity(), 1000u);
+    EXPECT_LE(st.tables[0].line.capacity(), 1000u);
     EXPECT_EQ(st.tables[0].blends.capacity(), 0u);
-    // The rows (with their exclusion flag and estimated error; short rows keep no blend figures), the RMS
-    // pair, and the one block's own figures (no parameters).
+    // The rows (with their exclusion flag, estimated error and line number; short rows keep no blend
+    // figures), the RMS pair, and the one block's own figures (no parameters).
     EXPECT_EQ(st.iterations.size(), 1u);
-    EXPECT_EQ(store_bytes(st), 1000u * (6 * sizeof(int) + 5 * sizeof(double) + 2) + 2 * sizeof(double) +
+    EXPECT_EQ(store_bytes(st), 1000u * (7 * sizeof(int) + 5 * sizeof(double) + 2) + 2 * sizeof(double) +
                                    sizeof(IterationInfo));
 }
 

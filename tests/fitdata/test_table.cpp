@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "child.h"
 #include "listing.h"
@@ -44,10 +45,37 @@ TEST_F(Table, PrintsTheCsvOfAListing) {
     ASSERT_EQ(lines_in(r.out), 11u) << r.out;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "iteration,row,up1,up2,up3,lo1,lo2,lo3,exp_freq,calc_freq,"
                                                  "diff,exp_err,layout,excluded,est_err,own_calc,"
-                                                 "own_diff,wt");
+                                                 "own_diff,wt,line");
     EXPECT_NE(r.out.find("\n2,3,7,2,6,6,2,5,1012345.678,1012345.70925,-0.03125,0.10000000000000001,long"),
               std::string::npos)
         << r.out;
+}
+
+// The last column is the line's own number, which parts from the row's position after a record the fit
+// skipped; the rows of a rejected blend all read as excluded.
+TEST_F(Table, TheLastColumnIsTheLinesOwnNumber) {
+    child::Outcome r = child::run({table, "--nqn", "3", fixtures + "/skipped_blend.fit"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+        rows.push_back(r.out.substr(at, nl - at));
+    ASSERT_EQ(rows.size(), 1u + 2 * 12) << r.out;
+    EXPECT_TRUE(rows[0].ends_with(",wt,line")) << rows[0];
+    // iteration, row, then the last three columns (own_diff, wt, line) and the excluded flag.
+    struct Want {
+        int row, line, excluded;
+    };
+    for (const Want w : {Want{2, 2, 0}, Want{3, 4, 0}, Want{6, 7, 1}, Want{7, 8, 1}, Want{8, 9, 1},
+                         Want{9, 10, 0}, Want{11, 12, 1}, Want{12, 13, 0}}) {
+        const std::string& row = rows[static_cast<std::size_t>(w.row)];
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(row.starts_with("1," + std::to_string(w.row) + ","));
+        EXPECT_TRUE(row.ends_with("," + std::to_string(w.line)));
+        // excluded is the 14th column.
+        std::size_t at = 0;
+        for (int k = 0; k < 13; ++k) at = row.find(',', at) + 1;
+        EXPECT_EQ(row.substr(at, row.find(',', at) - at), std::to_string(w.excluded));
+    }
 }
 
 // What cannot be read is refused with one line on stderr naming the file and the reason, nothing on

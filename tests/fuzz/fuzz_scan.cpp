@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(t.QN.size() == n * 2 * static_cast<std::size_t>(nqn) && t.mfs.size() == n &&
               t.cfs.size() == n && t.res.size() == n && t.unc.size() == n && t.longrow.size() == n);
         check(t.nlong + t.nshort == t.rows);
-        check(t.excluded.size() == n && t.est_err.size() == n &&
+        check(t.excluded.size() == n && t.est_err.size() == n && t.line.size() == n &&
               t.blends.size() == static_cast<std::size_t>(t.nlong));
+        for (int v : t.line) check(v >= 0);
         for (std::size_t k = 0; k < t.blends.size(); ++k) {
             const int row = t.blends[k].row;
             check(row >= 0 && row < t.rows && t.longrow[static_cast<std::size_t>(row)] == 1);

@@ -87,7 +87,7 @@ QPoint pixel_of(int row);
 // Hovers `p` on the graph and returns the tooltip that appears (empty when none does).
 QString hover(QPoint p);
 
-// The rows (1-based, as the table's Row column shows them) in view order.
+// The line numbers in view order, as the table's Line column shows them.
 std::vector<int> table_rows();
 
 void wheel(QPoint p, int angle);

@@ -252,27 +252,27 @@ INSTANTIATE_TEST_SUITE_P(
         HoverCase{"blend_against_frequency",
                   0,
                   2,
-                  {"Row 3", "7 2 6 ← 6 2 5", "1012345.678", "1012345.478", "0.2<", "0.1<",
+                  {"Line 3", "7 2 6 ← 6 2 5", "1012345.678", "1012345.478", "0.2<", "0.1<",
                    "Residual ÷ uncertainty", ">&nbsp;2<", "0.002<", "microwave line",
                    "blend (weight 0.415, own calc 1012345.578, own residual 0.1)"},
                   {"not used in the fit", "infrared"}},
         HoverCase{"left_out_of_the_fit",
                   0,
                   1,
-                  {"Row 2", "14 2 12 ← 15 1 15", "14587.8449", "14588.7449", "-0.9<", "-18", "0.0021<",
+                  {"Line 2", "14 2 12 ← 15 1 15", "14587.8449", "14588.7449", "-0.9<", "-18", "0.0021<",
                    "microwave line", "not used in the fit"},
                   {"blend"}},
         HoverCase{"infrared_against_qn_a",
                   3,
                   3,
-                  {"Row 4", "5 0 5 ← 4 0 4", "-0.001<", "-5<", "infrared line"},
+                  {"Line 4", "5 0 5 ← 4 0 4", "-0.001<", "-5<", "infrared line"},
                   {"blend", "not used"}},
         HoverCase{
-            "against_qn_b", 4, 0, {"Row 1", "12 2 10 ← 13 1 13", "0.2<", "0.0012<"}, {"blend", "not used"}},
+            "against_qn_b", 4, 0, {"Line 1", "12 2 10 ← 13 1 13", "0.2<", "0.0012<"}, {"blend", "not used"}},
         HoverCase{"bubble_of_the_map",
                   5,
                   4,
-                  {"Row 5", "9 1 8 ← 8 1 7", "88001.5<", "88001.2<", "0.3<", ">&nbsp;6<"},
+                  {"Line 5", "9 1 8 ← 8 1 7", "88001.5<", "88001.2<", "0.3<", ">&nbsp;6<"},
                   {"blend"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -623,7 +623,7 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     ASSERT_EQ(copied.size(), 3) << QApplication::clipboard()->text().toStdString();
     EXPECT_EQ(
         copied[0].toStdString(),
-        "Row\tUpper\tLower\tMeasured\tCalculated\tResidual\tUncertainty\tResidual ÷ unc.\tEst. error\tBlend "
+        "Line\tUpper\tLower\tMeasured\tCalculated\tResidual\tUncertainty\tResidual ÷ unc.\tEst. error\tBlend "
         "weight\tUsed in fit");
     EXPECT_EQ(copied[1].toStdString(),
               "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno");
@@ -639,7 +639,7 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_TRUE(lines[0].startsWith("Row,Upper,Lower,Measured,"));
+    EXPECT_TRUE(lines[0].startsWith("Line,Upper,Lower,Measured,"));
     EXPECT_EQ(lines[3].toStdString(), "4,5 0 5,4 0 4,1250.6705,1250.6655,0.005,-0.001,-5,0,,yes");
     EXPECT_EQ(lines[4].toStdString(), "3,7 2 6,6 2 5,1012345.678,1012345.478,0.2,0.1,2,0.002,0.415,yes");
     EXPECT_EQ(lines[6].toStdString(), "6,3 1 2,2 1 1,23456.789,23456.789,0,0,,0,,yes");

@@ -102,6 +102,19 @@ TEST(MatchRows, SameLinesMatchRowByRow) {
     EXPECT_EQ(m.ref_row, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// Rows alike but numbered otherwise are other records of the fit's input: not paired by position.
+TEST(MatchRows, RowsOfOtherLineNumbersAreNotTheSameLines) {
+    FitTable a = make_table(3, lines_abc()), b = make_table(3, lines_abc());
+    a.line = {1, 2, 4, 5};
+    b.line = {1, 2, 4, 5};
+    EXPECT_TRUE(match_rows(b, a).same_lines);
+    b.line = {1, 2, 3, 5};
+    const RowMatch m = match_rows(b, a);
+    EXPECT_FALSE(m.same_lines);
+    // Quantum numbers and frequency still find each one.
+    EXPECT_EQ(m.matched, 4);
+}
+
 struct RowCase {
     const char* name;
     std::vector<int> cur; // rows of lines_abc() (or -1 for a line it lacks) making the current table

@@ -669,7 +669,7 @@ TEST_F(FitViewsTest, CompareModeDrawsTheReferenceUnderneathAndShowsDifferences) 
     EXPECT_EQ(geti(PANEL_MW_SHOWN), shown);
     EXPECT_EQ(getd(PANEL_MW_RMS), mw_rms);
     EXPECT_DOUBLE_EQ(own->data()->at(0)->value, 0.01);
-    EXPECT_NE(fit_views()->compare_note()->text().indexOf("matched row by row"), -1);
+    EXPECT_NE(fit_views()->compare_note()->text().indexOf("matched by line number"), -1);
     EXPECT_EQ(fit_views()->row_match().ref_row, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 
     // The parameters gain the differences against iteration 1.
