@@ -39,7 +39,7 @@ struct Progress {
 
 void (*load_progress)(const char* path, int reading) = nullptr;
 
-LoadOutcome load_path(const char* path, int nqn) {
+LoadOutcome load_path(const char* path, int nqn, const std::function<std::string(const FitStore&)>& accept) {
     if (std::strlen(path) >= sizeof fitpath)
         return refused(path, "its path is longer than " + std::to_string(sizeof fitpath - 1) + " bytes");
     Progress progress(path);
@@ -50,6 +50,10 @@ LoadOutcome load_path(const char* path, int nqn) {
     ScanResult r = scan_stream(f, nqn, read);
     std::fclose(f);
     if (!r.ok) return refused(path, r.reason);
+    if (accept)
+        if (std::string why = accept(read); !why.empty()) return {false, std::move(why), true};
+    // The layout counts of a listing without a table would be the last listing's, beside this one's.
+    if (read.tables.empty()) read.nlong = read.nshort = 0;
 
     std::memset(fitpath, 0, sizeof fitpath);
     std::memcpy(fitpath, path, std::strlen(path));
@@ -63,6 +67,11 @@ LoadOutcome load_path(const char* path, int nqn) {
     SetCtrlAttribute(panelhandle, PANEL_QN_B, ATTR_MAX_VALUE, nqn > 0 ? nqn - 1 : 0);
     SetCtrlVal(panelhandle, PANEL_NLONG, nlong);
     SetCtrlVal(panelhandle, PANEL_NSHORT, nshort);
+    // Without an iteration the redraw shows no RMS figures: the last listing's must not stay.
+    if (nblocks <= 0) {
+        SetCtrlVal(panelhandle, PANEL_ITER_RMS, 0.0);
+        SetCtrlVal(panelhandle, PANEL_RMS_ERROR, 0.0);
+    }
     if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     return {true, {}};
 }

@@ -15,7 +15,7 @@
 namespace inspect {
 
 // How long a watched file must stay unchanged before it is read: a listing still being written is
-// read once, when the writer is done with it.
+// read once, when the writer is done with it. A follower starts with it (setSettleMs).
 constexpr int settleMs = 500;
 
 // A load of a file at least this large shows a busy cursor and "Reading <file>…" until it ends. The
@@ -28,6 +28,7 @@ constexpr qint64 busyBytes = 32 * 1024 * 1024;
 // the size or the time of the last change.
 struct FileStamp {
     bool exists = false;
+    int error = 0; // errno of the failed stat when it does not exist (ENOENT, ELOOP, ...)
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -57,11 +58,19 @@ class Follower : public QObject {
     void setWatching(bool on);
     bool watching() const { return watching_; }
     QString watchedPath() const { return watched_; }
+    // The folders watched for the file's return: its own, or the nearest one that exists while it is gone.
+    QStringList watchedFolders() const { return watcher_.directories(); }
+
+    // How long the file must stay unchanged before it is read (settleMs unless set).
+    void setSettleMs(int ms) { settle_.setInterval(ms); }
+    int settleInterval() const { return settle_.interval(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void arm();
+    // Watches the file while it exists, and its folder or, while that is gone, the nearest folder above.
+    void watchWhatExists();
     // Stops watching every file and folder.
     void unwatch();
     void changed();

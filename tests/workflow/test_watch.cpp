@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the watcher does when the listing's file misbehaves: its folder goes and comes back, it becomes
+// a loop of links, it changes while it is read, it holds no iteration; and what a reload keeps.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <unistd.h>
+
+#include "display.h"
+#include "env.h"
+#include "follow.h"
+#include "load_file.h"
+#include "panel.h"
+#include "seam.h"
+#include "store.h"
+
+namespace {
+
+constexpr int waitMs = 15000; // a bound on waiting, never a measure of speed
+constexpr int shortSettleMs = 100;
+
+QCheckBox* watchBox() {
+    return env::window()->findChild<QCheckBox*>("watchCheck");
+}
+
+inspect::Follower* follower() {
+    return env::window()->findChild<inspect::Follower*>("follower");
+}
+
+bool statusHas(const std::string& part) {
+    return env::gets(PANEL_STATUS).find(part) != std::string::npos;
+}
+
+// Loads that went through (one per load or reload installed).
+unsigned long long loads() {
+    return drawn.loads;
+}
+
+class Watching : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_NE(follower(), nullptr);
+        seam::reset();
+        seam::captureMessages(true);
+        if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
+        // The settling time is the follower's own: a short one keeps these tests quick.
+        follower()->setSettleMs(shortSettleMs);
+        SetCtrlVal(panelhandle, PANEL_NQN, 3);
+        SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
+        SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
+        SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
+        path = dir.filePath("fit.fit");
+    }
+    void TearDown() override {
+        if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
+        follower()->setSettleMs(inspect::settleMs);
+    }
+    void loadListing(int iterations, int rows) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        env::writeFile(path, env::listing(iterations, rows, 1.0));
+        env::loadThroughButton(path.toStdString());
+        ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+        ASSERT_EQ(env::geti(PANEL_NITER), iterations);
+    }
+    void startWatching() {
+        QTest::mouseClick(watchBox(), Qt::LeftButton);
+        ASSERT_TRUE(watchBox()->isChecked());
+    }
+    // Waits until `loads()` has grown by `n`, then several settling times more to see that no more come.
+    bool reloadsSettleAt(unsigned long long from, unsigned long long n) {
+        const bool reached = QTest::qWaitFor([&] { return loads() >= from + n; }, waitMs);
+        QTest::qWait(10 * shortSettleMs);
+        return reached && loads() == from + n;
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(Watching, AFolderRemovedAndMadeAgainIsFollowedAgain) {
+    path = dir.filePath("run/fits/fit.fit");
+    loadListing(2, 6);
+    startWatching();
+    ASSERT_TRUE(QDir(dir.filePath("run")).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([] { return statusHas("fit.fit is gone"); }, waitMs))
+        << env::gets(PANEL_STATUS);
+    // While the folders are gone, the nearest one that is left is watched for their return.
+    EXPECT_EQ(follower()->watchedFolders(), QStringList{dir.path()});
+    const auto before = loads();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("run/fits")));
+    env::writeFile(path, env::listing(5, 6, 1.0));
+    EXPECT_TRUE(reloadsSettleAt(before, 1)) << loads() - before << " reloads";
+    EXPECT_EQ(env::geti(PANEL_NITER), 5);
+    EXPECT_EQ(follower()->watchedFolders(), QStringList{dir.filePath("run/fits")});
+    // And it goes on following the file there.
+    env::writeFile(path, env::listing(3, 6, 1.0));
+    EXPECT_TRUE(reloadsSettleAt(before + 1, 1));
+    EXPECT_EQ(env::geti(PANEL_NITER), 3);
+}
+
+TEST_F(Watching, ALoopOfSymbolicLinksIsSaidToBeOne) {
+    loadListing(2, 6);
+    startWatching();
+    // Put in place by a rename, as a link made beside it and moved over the listing.
+    const QByteArray link = QFile::encodeName(dir.filePath("loop.tmp"));
+    ASSERT_EQ(::symlink("fit.fit", link.constData()), 0);
+    ASSERT_EQ(std::rename(link.constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_TRUE(QTest::qWaitFor([] { return statusHas("fit.fit is a loop of symbolic links"); }, waitMs))
+        << env::gets(PANEL_STATUS);
+    EXPECT_FALSE(statusHas("gone"));
+    EXPECT_EQ(env::geti(PANEL_NITER), 2);
+    const auto before = loads();
+    const QString real = dir.filePath("fit.fit.new");
+    env::writeFile(real, env::listing(4, 6, 1.0));
+    ASSERT_EQ(std::rename(QFile::encodeName(real).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_TRUE(reloadsSettleAt(before, 1));
+    EXPECT_EQ(env::geti(PANEL_NITER), 4);
+}
+
+// A listing read again without an iteration shows no RMS figure nor layout count of the one before.
+TEST_F(Watching, AListingWithoutIterationsShowsNoFiguresOfTheOneBefore) {
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"header only", env::listing(0, 8, 1.0)},
+        // A header with its counts and nothing after it: no line requested, no iteration block.
+        {"no lines requested", "TESTMOL  made-up listing\nLINES REQUESTED=    0 NUMBER OF PARAMETERS=  3 "
+                               "NUMBER OF ITERATIONS=  5\n"},
+    };
+    for (const Case& c : cases) {
+        loadListing(3, 8);
+        ASSERT_GT(env::getd(PANEL_ITER_RMS), 0) << c.name;
+        ASSERT_EQ(env::geti(PANEL_NSHORT), 8) << c.name;
+        startWatching();
+        const auto before = loads();
+        env::writeFile(path, c.text);
+        EXPECT_TRUE(reloadsSettleAt(before, 1)) << c.name;
+        EXPECT_EQ(env::geti(PANEL_NITER), 0) << c.name;
+        EXPECT_EQ(env::getd(PANEL_ITER_RMS), 0.0) << c.name;
+        EXPECT_EQ(env::getd(PANEL_RMS_ERROR), 0.0) << c.name;
+        EXPECT_EQ(env::geti(PANEL_NLONG), 0) << c.name;
+        EXPECT_EQ(env::geti(PANEL_NSHORT), 0) << c.name;
+        QTest::mouseClick(watchBox(), Qt::LeftButton);
+    }
+}
+
+// The busy display's hook, and a test's own step run at the start of the next read.
+void (*busyProgress)(const char*, int) = nullptr;
+std::function<void()> atNextRead;
+void progressThenStep(const char* file, int reading) {
+    if (busyProgress) busyProgress(file, reading);
+    if (reading && atNextRead) {
+        const std::function<void()> step = std::move(atNextRead);
+        atNextRead = nullptr;
+        step();
+    }
+}
+
+TEST_F(Watching, AListingRewrittenWhileItIsReadIsShownOnceWhenWhole) {
+    loadListing(2, 6);
+    startWatching();
+    busyProgress = load_progress;
+    load_progress = progressThenStep;
+    const std::string full = env::listing(6, 6, 1.0);
+    // The fit writes on while the watcher reads: the read sees half the listing, the rest comes after.
+    atNextRead = [&] {
+        env::writeFile(path, full.substr(0, full.size() / 2));
+        QTimer::singleShot(0, [&] { env::writeFile(path, full); });
+    };
+    const auto before = loads();
+    env::writeFile(path, env::listing(4, 6, 1.0));
+    const bool once = reloadsSettleAt(before, 1);
+    load_progress = busyProgress;
+    atNextRead = nullptr;
+    EXPECT_TRUE(once) << loads() - before << " reloads";
+    EXPECT_EQ(env::geti(PANEL_NITER), 6);
+    EXPECT_EQ(env::gets(PANEL_STATUS).find("Not reloaded"), std::string::npos) << env::gets(PANEL_STATUS);
+}
+
+using ReloadKeeps = Watching;
+
+TEST_F(ReloadKeeps, KeepsTheComparisonsReferenceAndAnotherListingStartsAtTheFirst) {
+    loadListing(4, 8);
+    auto* compare = env::window()->findChild<QCheckBox*>("compareCheck");
+    auto* reference = env::window()->findChild<QSpinBox*>("compareSpin");
+    ASSERT_TRUE(compare && reference);
+    compare->setChecked(true);
+    reference->setValue(3);
+    ASSERT_EQ(reference->value(), 3);
+
+    env::writeFile(path, env::listing(5, 8, 2.0));
+    QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    ASSERT_EQ(env::geti(PANEL_NITER), 5);
+    EXPECT_EQ(reference->value(), 3);
+    EXPECT_TRUE(compare->isChecked());
+
+    // Read again with fewer iterations: the reference is held to the last one.
+    env::writeFile(path, env::listing(2, 8, 2.0));
+    QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+    EXPECT_EQ(reference->value(), 2);
+
+    // Another listing's iterations are other fits.
+    reference->setValue(2);
+    const QString other = dir.filePath("other.fit");
+    env::writeFile(other, env::listing(4, 8, 1.0));
+    env::loadThroughButton(other.toStdString());
+    EXPECT_EQ(reference->value(), 1);
+    compare->setChecked(false);
+}
+
+} // namespace
