@@ -55,6 +55,7 @@ LoadOutcome load_path(const char* path, int nqn) {
     std::memcpy(fitpath, path, std::strlen(path));
     SetCtrlVal(panelhandle, PANEL_NPARAMS, read.nparams);
     SetCtrlVal(panelhandle, PANEL_NLINES, read.nlines);
+    const bool incomplete = read.incomplete;
     store_install(std::move(read));
     SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
     SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
@@ -64,6 +65,15 @@ LoadOutcome load_path(const char* path, int nqn) {
     SetCtrlVal(panelhandle, PANEL_NLONG, nlong);
     SetCtrlVal(panelhandle, PANEL_NSHORT, nshort);
     if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    if (incomplete) {
+        // Said after the redraw's note, which it joins, so that the next redraw does not hide it at once.
+        char before[1024] = "";
+        GetCtrlVal(panelhandle, PANEL_STATUS, before, static_cast<int>(sizeof before));
+        std::string note = "\"" + std::string(path) + "\" is incomplete (cut, or still being written): its " +
+                           "unfinished last line is not read";
+        if (before[0] != '\0') note = std::string(before) + "; " + note;
+        SetCtrlVal(panelhandle, PANEL_STATUS, note.c_str());
+    }
     return {true, {}};
 }
 
