@@ -59,6 +59,7 @@ LoadOutcome load_path(const char* path, int nqn, const std::function<std::string
     std::memcpy(fitpath, path, std::strlen(path));
     SetCtrlVal(panelhandle, PANEL_NPARAMS, read.nparams);
     SetCtrlVal(panelhandle, PANEL_NLINES, read.nlines);
+    const bool incomplete = read.incomplete;
     store_install(std::move(read));
     SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
     SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
@@ -73,6 +74,15 @@ LoadOutcome load_path(const char* path, int nqn, const std::function<std::string
         SetCtrlVal(panelhandle, PANEL_RMS_ERROR, 0.0);
     }
     if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    if (incomplete) {
+        // Said after the redraw's note, which it joins, so that the next redraw does not hide it at once.
+        char before[1024] = "";
+        GetCtrlVal(panelhandle, PANEL_STATUS, before, static_cast<int>(sizeof before));
+        std::string note = "\"" + std::string(path) + "\" is incomplete (cut, or still being written): its " +
+                           "unfinished last line is not read";
+        if (before[0] != '\0') note = std::string(before) + "; " + note;
+        SetCtrlVal(panelhandle, PANEL_STATUS, note.c_str());
+    }
     return {true, {}};
 }
 
