@@ -11,6 +11,9 @@
 // The path the load dialog last returned for a listing that was then read; empty at start.
 extern char fitpath[RT_PATH_MAX];
 
+// Whether the listing last read was incomplete (FitStore::incomplete): cut, or still being written.
+extern bool fitincomplete;
+
 // The redraw run after every load that went through, called as a commit of PANEL_PLOTMODE. The
 // application points it at Change_X at start; while null, a load draws nothing.
 extern CtrlCallbackPtr load_redraw;

@@ -91,6 +91,7 @@ Follower::Follower(int panel, QWidget* window, QObject* parent)
             if (!listingChanged) return;
             // A load has just read the file: this is the state a change is measured from.
             read_ = stampOf(currentPath());
+            readAt_ = QTime::currentTime();
             if (watching_) arm();
         });
     if (window_) {
@@ -110,12 +111,23 @@ bool Follower::reload(bool manual) {
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
     const FileStamp before = stampOf(file);
     // An automatic reload installs only a listing read whole: one that changed while it was read is
-    // read again once it has settled, so that one rewrite is shown once.
-    const auto whole = [&](const FitStore&) -> std::string {
-        return stampOf(file) == before ? std::string() : std::string("it changed while it was read");
+    // read again once it has settled, so that one rewrite is shown once; and a listing still being
+    // written (or cut) does not replace a complete one until it is complete, or F5 asks for it.
+    bool partial = false;
+    const auto whole = [&](const FitStore& read) -> std::string {
+        if (stampOf(file) != before) return "it changed while it was read";
+        partial = read.incomplete && !fitincomplete;
+        return partial ? "it is incomplete" : "";
     };
     const LoadOutcome outcome =
         manual ? load_path(path.c_str(), panelNqn(panel_)) : load_path(path.c_str(), panelNqn(panel_), whole);
+    if (outcome.held && partial) {
+        setStatus(panel_, QStringLiteral("%1 is being written (or was cut); showing the listing read at %2")
+                              .arg(QFileInfo(file).fileName(), readAt_.toString(QStringLiteral("HH:mm:ss"))));
+        // Read again once it changes.
+        read_ = before;
+        return false;
+    }
     if (outcome.held) {
         pending_ = stampOf(file);
         settle_.start();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -84,6 +85,7 @@ class Follower : public QObject {
     QString watched_;
     FileStamp read_;    // the file as the last load or reload found it
     FileStamp pending_; // the file as the last notification found it
+    QTime readAt_;      // when the listing shown was read
 };
 
 // Shows the busy cursor and "Reading <file>…" while a long load runs (load_progress).
