@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
 #include <string>
 
 namespace inspect {
