@@ -191,25 +191,33 @@ void progressThenStep(const char* file, int reading) {
     }
 }
 
-TEST_F(Watching, AListingRewrittenWhileItIsReadIsShownOnceWhenWhole) {
-    loadListing(2, 6);
-    startWatching();
-    busyProgress = load_progress;
-    load_progress = progressThenStep;
-    const std::string full = complete(6, 6);
-    // The fit writes on while the watcher reads: the read sees half the listing, the rest comes after.
-    atNextRead = [&] {
-        env::writeFile(path, full.substr(0, full.size() / 2));
-        QTimer::singleShot(0, [&] { env::writeFile(path, full); });
-    };
-    const auto before = loads();
-    env::writeFile(path, complete(4, 6));
-    const bool once = reloadsSettleAt(before, 1);
-    load_progress = busyProgress;
-    atNextRead = nullptr;
-    EXPECT_TRUE(once) << loads() - before << " reloads";
-    EXPECT_EQ(env::geti(PANEL_NITER), 6);
-    EXPECT_EQ(env::gets(PANEL_STATUS).find("Not reloaded"), std::string::npos) << env::gets(PANEL_STATUS);
+// A read that the fit writes into is not shown: the listing is read again once it has settled. The
+// writes are whole listings, so that only the change during the read tells them apart.
+TEST_F(Watching, AListingRewrittenWhileItIsReadIsShownOnceItHasSettled) {
+    struct Case {
+        const char* name;
+        std::string during; // what the read finds, written as it starts
+    } cases[] = {{"a whole listing", complete(6, 6)}, {"half a listing", complete(6, 6).substr(0, 700)}};
+    for (const Case& c : cases) {
+        loadListing(2, 6);
+        startWatching();
+        busyProgress = load_progress;
+        load_progress = progressThenStep;
+        const std::string last = complete(7, 6);
+        atNextRead = [&] {
+            env::writeFile(path, c.during);
+            QTimer::singleShot(0, [&] { env::writeFile(path, last); });
+        };
+        const auto before = loads();
+        env::writeFile(path, complete(4, 6));
+        const bool once = reloadsSettleAt(before, 1);
+        load_progress = busyProgress;
+        atNextRead = nullptr;
+        EXPECT_TRUE(once) << c.name << ": " << loads() - before << " reloads";
+        EXPECT_EQ(env::geti(PANEL_NITER), 7) << c.name;
+        EXPECT_FALSE(statusHas("Not reloaded")) << env::gets(PANEL_STATUS);
+        QTest::mouseClick(watchBox(), Qt::LeftButton);
+    }
 }
 
 // While watching, a listing being written (or cut) does not replace the complete one shown: the status
