@@ -12,6 +12,7 @@
 #include "store.h"
 
 char fitpath[RT_PATH_MAX] = "";
+bool fitincomplete = false;
 CtrlCallbackPtr load_redraw = nullptr;
 NqnCheck load_nqn_check;
 
@@ -40,7 +41,7 @@ struct Progress {
 
 void (*load_progress)(const char* path, int reading) = nullptr;
 
-LoadOutcome load_path(const char* path, int nqn) {
+LoadOutcome load_path(const char* path, int nqn, const std::function<std::string(const FitStore&)>& accept) {
     if (std::strlen(path) >= sizeof fitpath)
         return refused(path, "its path is longer than " + std::to_string(sizeof fitpath - 1) + " bytes");
     Progress progress(path);
@@ -57,12 +58,18 @@ LoadOutcome load_path(const char* path, int nqn) {
     }
     std::fclose(f);
     if (!r.ok) return refused(path, r.reason);
+    if (accept)
+        if (std::string why = accept(read); !why.empty()) return {false, std::move(why), true};
+    // The layout counts of a listing without a table would be the last listing's, beside this one's.
+    if (read.tables.empty()) read.nlong = read.nshort = 0;
 
     std::memset(fitpath, 0, sizeof fitpath);
     std::memcpy(fitpath, path, std::strlen(path));
     SetCtrlVal(panelhandle, PANEL_NPARAMS, read.nparams);
     SetCtrlVal(panelhandle, PANEL_NLINES, read.nlines);
+    const bool incomplete = read.incomplete;
     store_install(std::move(read));
+    fitincomplete = incomplete;
     SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
     SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
     // Positions A and B index the listing's quantum numbers of one state.
@@ -71,7 +78,21 @@ LoadOutcome load_path(const char* path, int nqn) {
     SetCtrlVal(panelhandle, PANEL_NLONG, nlong);
     SetCtrlVal(panelhandle, PANEL_NSHORT, nshort);
     load_nqn_check = std::move(check);
+    // Without an iteration the redraw shows no RMS figures: the last listing's must not stay.
+    if (nblocks <= 0) {
+        SetCtrlVal(panelhandle, PANEL_ITER_RMS, 0.0);
+        SetCtrlVal(panelhandle, PANEL_RMS_ERROR, 0.0);
+    }
     if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
+    if (incomplete) {
+        // Said after the redraw's note, which it joins, so that the next redraw does not hide it at once.
+        char before[1024] = "";
+        GetCtrlVal(panelhandle, PANEL_STATUS, before, static_cast<int>(sizeof before));
+        std::string note = "\"" + std::string(path) + "\" is incomplete (cut, or still being written): its " +
+                           "unfinished last line is not read";
+        if (before[0] != '\0') note = std::string(before) + "; " + note;
+        SetCtrlVal(panelhandle, PANEL_STATUS, note.c_str());
+    }
     return {true, {}};
 }
 

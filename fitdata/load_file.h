@@ -2,13 +2,18 @@
 // The load callback: asks for a fit listing, scans it and installs it in the store and the panel.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "guess_nqn.h"
+#include "store.h"
 #include "userint.h"
 
 // The path the load dialog last returned for a listing that was then read; empty at start.
 extern char fitpath[RT_PATH_MAX];
+
+// Whether the listing last read was incomplete (FitStore::incomplete): cut, or still being written.
+extern bool fitincomplete;
 
 // The redraw run after every load that went through, called as a commit of PANEL_PLOTMODE. The
 // application points it at Change_X at start; while null, a load draws nothing.
@@ -27,16 +32,20 @@ int load_file(int panel, int control, int event, void* callbackData, int eventDa
 struct LoadOutcome {
     bool ok = false;
     std::string message;
+    bool held = false; // read, and held back by the caller's `accept` (message: its reason)
 };
 
 // Reads the listing at `path` with `nqn` quantum numbers per state exactly as load_file does once its
 // dialog has given a path: scans it, and if it could be read, keeps the path in fitpath, writes
 // PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes PANEL_NITER, the maximum of
-// PANEL_ITERATION, PANEL_QN_A and PANEL_QN_B, PANEL_NLONG and PANEL_NSHORT, and runs load_redraw. A
+// PANEL_ITERATION, PANEL_QN_A and PANEL_QN_B, PANEL_NLONG and PANEL_NSHORT (0 for a listing without a
+// line table), PANEL_ITER_RMS and PANEL_RMS_ERROR 0 for one without an iteration, and runs load_redraw. A
 // listing that cannot be opened or read soundly, or a path longer than fitpath holds, is refused:
 // nothing changes and the outcome says why. Shows no message itself. load_file after its dialog,
-// reload and drop all load through it.
-LoadOutcome load_path(const char* path, int nqn);
+// reload and drop all load through it. `accept`, when given, sees the listing read before anything
+// changes: a non-empty answer keeps what is loaded and comes back as the outcome's message, held.
+LoadOutcome load_path(const char* path, int nqn,
+                      const std::function<std::string(const FitStore& read)>& accept = nullptr);
 
 // What the rows of the listing last read by load_path say of the count it was read with: `used` is that
 // count, and `rows` what guess_nqn_stream found in the same file (nqn -1 when the rows do not tell).

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -89,6 +90,8 @@ struct LineSource {
     std::size_t unread = 0; // bytes of the file not yet taken into buf, or `unknown`
     bool eof = false;
     int error = 0;
+    bool cut = false;      // the input ended inside a line (which next() did not return)
+    std::size_t ended = 0; // lines returned whole, each with its line end
 
     explicit LineSource(std::string_view t) : text(t) {
         cap = std::min(cap, t.size());
@@ -149,10 +152,18 @@ struct LineSource {
                 out.text = std::string_view(p, textlen);
                 out.len = textlen + 1;
                 pos += j + 1;
+                ++ended;
                 return true;
             }
         }
         std::size_t take = std::min(avail, piece_max);
+        if (take == avail && (eof || unread == 0)) {
+            // The input ends inside this line: it was cut or is still being written, and any number
+            // in it may be cut short, so it is no line.
+            cut = true;
+            pos += take;
+            return false;
+        }
         out.text = std::string_view(p, take);
         out.len = take;
         out.star = std::memchr(p, '*', take) != nullptr;
@@ -822,6 +833,22 @@ bool read_skipped(std::string_view text, std::vector<SkippedLine>& out) {
     return true;
 }
 
+// A complete listing ends with the title line written again, with the time of the end of the run: the
+// same text, and in the time and date at its end (asctime's 24 characters) a letter or digit may stand
+// for another.
+bool repeats_title(std::string_view title, std::string_view s) {
+    if (s.size() != title.size() || title.empty()) return false;
+    constexpr std::size_t time_width = 24;
+    const std::size_t time_from = title.size() > time_width ? title.size() - time_width : 0;
+    auto alnum = [](char c) { return is_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == title[i]) continue;
+        if (i >= time_from ? !(alnum(s[i]) && alnum(title[i])) : !(is_digit(s[i]) && is_digit(title[i])))
+            return false;
+    }
+    return true;
+}
+
 ScanResult refuse(std::string reason) {
     return ScanResult{false, std::move(reason)};
 }
@@ -836,6 +863,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
                       std::to_string(SCAN_MAX_DQN));
     Line ln;
     bool old_layout = false;
+    std::string title; // the listing's first line, when the header is not it
     const std::string old_hint = "its header says \"LINES REQUESTED =\", the 1998 layout, which is not read";
     for (int n = 0;; ++n) {
         if (n == header_search_lines)
@@ -845,7 +873,14 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             if (src.error) return refuse(read_error(src.error));
             return refuse("no \"LINES REQUESTED=\" line: " + (old_layout ? old_hint : "not a fit listing"));
         }
+        // A CR inside a line (a CRLF's is not part of its text) is the line end of old Mac files, alone
+        // or after each LF: the file would read as a few long lines without any row.
+        const std::size_t cr = ln.text.find('\r');
+        if (cr != ln.text.npos)
+            return refuse(std::string("its lines end with ") + (cr == 0 ? "LF-CR" : "CR alone") +
+                          " (old Mac line ends), which are not read: convert them to LF");
         if (contains(ln.text, header_marker)) break;
+        if (n == 0 && ln.len > ln.text.size()) title.assign(ln.text);
         old_layout = old_layout || contains(ln.text, old_header_marker);
     }
 
@@ -876,7 +911,8 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
     tb.nqn2 = 2 * static_cast<std::size_t>(dqn);
     tb.limit = static_cast<std::size_t>(st.nlines);
     FitInfoReader info(st);
-    bool pending = false; // ln ended a table and is still to be examined
+    std::size_t title_at = 0; // the whole lines read up to the last repeat of the title line
+    bool pending = false;     // ln ended a table and is still to be examined
     for (;;) {
         if (!pending && !src.next(ln)) break;
         pending = false;
@@ -913,10 +949,12 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             st.nshort = st.tables[b].nshort;
             if (!more) break;
         } else if (contains(ln.text, rms_marker)) {
-            double r = 0, s = 0;
+            // The RMS error is missing, not 0, when the listing ends after the RMS line.
+            double r = 0, s = std::numeric_limits<double>::quiet_NaN();
             scan_at_column(ln.text, 17, r);
             info.rms_line(ln.text);
             if (src.next(ln)) {
+                s = 0;
                 scan_at_column(ln.text, 41, s);
                 info.rms_second(ln.text);
             }
@@ -927,9 +965,12 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             if (ln.text.size() > skipped_marker.size() && ln.text[0] == 'B')
                 read_skipped(ln.text, st.skipped);
             info.line(ln.text, ln.len > ln.text.size());
+            if (ln.text.size() == title.size() && ln.len > ln.text.size() && repeats_title(title, ln.text))
+                title_at = src.ended;
         }
     }
     if (src.error) return refuse(read_error(src.error));
+    st.incomplete = src.cut || title_at == 0 || title_at != src.ended;
     info.finish();
     if (st.tables.size() < static_cast<std::size_t>(st.nblocks))
         st.tables.resize(static_cast<std::size_t>(st.nblocks));

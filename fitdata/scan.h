@@ -22,10 +22,12 @@ constexpr int SCAN_MAX_DQN = 100;
 // keeps nlong and nshort. On success `store` holds the listing read with `dqn` quantum numbers per
 // state: one table per iteration block with exactly the rows it held (each with its exclusion flag and
 // estimated error, and a long row with its blend figures: see FitTable), rms and sigma per RMS pair,
-// nblocks, the header's counts and the last table's layout counts. A listing that cannot be read
+// nblocks, the header's counts and the last table's layout counts. A listing that does not end as a
+// complete one does (a line end, then its title line written again) is marked incomplete, and a last
+// line without its line end is not read: any number in it may be cut short. A listing that cannot be read
 // soundly (no "LINES REQUESTED=" line, or none in its first 5000 lines, fewer than three "=" in it, a
-// negative line count, dqn outside 0..SCAN_MAX_DQN, a read error, not enough memory for what it holds)
-// is refused and `store` is left exactly as it came.
+// negative line count, lines ended by CR alone or by LF-CR, dqn outside 0..SCAN_MAX_DQN, a read error, not
+// enough memory for what it holds) is refused and `store` is left exactly as it came.
 ScanResult scan_stream(std::FILE* file, int dqn, FitStore& store);
 
 // The same scan over the text of a listing held in memory.

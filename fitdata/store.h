@@ -107,6 +107,9 @@ struct FitStore {
     std::vector<IterationInfo> iterations;
     std::vector<FitCorrelation> correlations; // after the last iteration, in the listing's order
     std::vector<SkippedLine> skipped;         // in the listing's order
+    // The listing does not end as a complete listing does (a line end, then a last line repeating the
+    // title line): cut, or still being written. Its unfinished last line was not read.
+    bool incomplete = false;
 };
 
 // Program-wide store, replaced wholesale by each load and only read between loads. nlines and dqn

@@ -3,6 +3,7 @@
 // or the fit's parameters, per-iteration figures or correlations.
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -60,11 +61,20 @@ void print_csv(const FitStore& st) {
     }
 }
 
+// ",value", or "," alone for a figure the listing did not give (NaN).
+std::string num_field(double v) {
+    if (std::isnan(v)) return ",";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, ",%.17g", v);
+    return buf;
+}
+
 void print_summary(const FitStore& st) {
     put("iteration,rows,rms,sigma\n");
     for (int b = 0; b < st.nblocks; ++b) {
         std::size_t i = static_cast<std::size_t>(b);
-        put("%d,%d,%.17g,%.17g\n", b + 1, st.tables[i].rows, st.rms[i], st.sigma[i]);
+        put("%d,%d%s%s\n", b + 1, st.tables[i].rows, num_field(st.rms[i]).c_str(),
+            num_field(st.sigma[i]).c_str());
     }
     put("# lines=%d params=%d blocks=%d long=%d short=%d\n", st.nlines, st.nparams, st.nblocks, st.nlong,
         st.nshort);
@@ -148,9 +158,10 @@ int print_guess(const char* path) {
 
 } // namespace
 
-// Exit status: 0 when the listing was read and printed; 1 when it was refused or cannot be opened (one
-// line on stderr, nothing on stdout), when --guess-nqn cannot tell, or when a write to stdout failed
-// ("fitlens-table: write error: ..." on stderr); 2 on bad usage.
+// Exit status: 0 when the listing was read and printed (an incomplete listing, cut or still being written,
+// is said so on stderr); 1 when it was refused or cannot be opened (one line on stderr, nothing on
+// stdout), when --guess-nqn cannot tell, or when a write to stdout failed ("fitlens-table: write
+// error: ..." on stderr); 2 on bad usage.
 int main(int argc, char** argv) {
     int nqn = -1;
     bool have_nqn = false;
@@ -199,6 +210,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fitlens-table: %s: %s\n", path, r.reason.c_str());
             return 1;
         }
+        if (st.incomplete)
+            std::fprintf(
+                stderr, "fitlens-table: %s: the listing is incomplete (cut, or still being written)\n", path);
         switch (out) {
         case Output::rows:
             print_csv(st);

@@ -19,6 +19,7 @@
 #include "display.h"
 #include "host.h"
 #include "lines_model.h"
+#include "load_file.h"
 #include "panel.h"
 
 namespace inspect {
@@ -152,9 +153,12 @@ void FitViews::refresh(bool listingChanged) {
         const std::span<const IterationInfo> its = store_iterations();
         {
             QSignalBlocker block(reference_);
+            // The same file read again keeps its reference (held to the iterations it now has);
+            // another listing's iteration numbers name other fits: start again from the first.
+            const bool same = listing_path_ == fitpath;
+            listing_path_ = fitpath;
             reference_->setRange(1, std::max(nblocks, 1));
-            // Another listing's iteration numbers name other fits: start again from the first.
-            reference_->setValue(1);
+            if (!same) reference_->setValue(1);
         }
         convergence_->set_iterations(its, iteration());
         correlations_->set_matrix(::correlations, matrix_params(its), ::nparams);

@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include <span>
+#include <string>
 
 #include "convergence.h"
 #include "correlations.h"
@@ -102,6 +103,7 @@ class FitViews : public QObject {
         bool operator==(const Shown&) const = default;
     };
     Shown params_shown_;
+    std::string listing_path_; // the file of the last load: read again, it keeps its reference
 };
 
 // The fit views made by attach_fit_views, or null before.

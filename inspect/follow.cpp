@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
 namespace inspect {
@@ -49,12 +50,25 @@ QWidget* windowOf(QObject* object) {
     return nullptr;
 }
 
+// The nearest folder at or above `folder` that exists, or empty.
+QString nearestFolder(QString folder) {
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).absolutePath();
+        if (up == folder) return {};
+        folder = up;
+    }
+    return folder;
+}
+
 } // namespace
 
 FileStamp stampOf(const QString& path) {
     struct stat st {};
     FileStamp s;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return s;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        s.error = errno;
+        return s;
+    }
     s.exists = true;
     s.device = st.st_dev;
     s.inode = st.st_ino;
@@ -76,6 +90,7 @@ Follower::Follower(int panel, QWidget* window, QObject* parent)
             if (!listingChanged) return;
             // A load has just read the file: this is the state a change is measured from.
             read_ = stampOf(currentPath());
+            readAt_ = QTime::currentTime();
             if (watching_) arm();
         });
     if (window_) {
@@ -92,8 +107,31 @@ bool Follower::reload(bool manual) {
         return false;
     }
     const int selected = hub() ? hub()->selectedLine() : 0;
-    const FileStamp before = stampOf(QFile::decodeName(QByteArray::fromStdString(path)));
-    const LoadOutcome outcome = load_path(path.c_str(), panelNqn(panel_));
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+    const FileStamp before = stampOf(file);
+    // An automatic reload installs only a listing read whole: one that changed while it was read is
+    // read again once it has settled, so that one rewrite is shown once; and a listing still being
+    // written (or cut) does not replace a complete one until it is complete, or F5 asks for it.
+    bool partial = false;
+    const auto whole = [&](const FitStore& read) -> std::string {
+        if (stampOf(file) != before) return "it changed while it was read";
+        partial = read.incomplete && !fitincomplete;
+        return partial ? "it is incomplete" : "";
+    };
+    const LoadOutcome outcome =
+        manual ? load_path(path.c_str(), panelNqn(panel_)) : load_path(path.c_str(), panelNqn(panel_), whole);
+    if (outcome.held && partial) {
+        setStatus(panel_, QStringLiteral("%1 is being written (or was cut); showing the listing read at %2")
+                              .arg(QFileInfo(file).fileName(), readAt_.toString(QStringLiteral("HH:mm:ss"))));
+        // Read again once it changes.
+        read_ = before;
+        return false;
+    }
+    if (outcome.held) {
+        pending_ = stampOf(file);
+        settle_.start();
+        return false;
+    }
     if (!outcome.ok) {
         if (manual)
             MessagePopup("Load fit listing", outcome.message.c_str());
@@ -156,15 +194,23 @@ void Follower::arm() {
         watched_ = path;
         read_ = stampOf(path);
     }
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!watcher_.directories().contains(folder)) watcher_.addPath(folder);
-    if (!watcher_.files().contains(path) && QFileInfo::exists(path)) watcher_.addPath(path);
+    watchWhatExists();
+}
+
+void Follower::watchWhatExists() {
+    // A folder removed and made again is a new folder: only the one above sees it come back.
+    const QString folder = nearestFolder(QFileInfo(watched_).absolutePath());
+    for (const QString& d : watcher_.directories())
+        if (d != folder) watcher_.removePath(d);
+    if (!folder.isEmpty() && !watcher_.directories().contains(folder)) watcher_.addPath(folder);
+    if (!watcher_.files().contains(watched_) && QFileInfo::exists(watched_)) watcher_.addPath(watched_);
 }
 
 void Follower::changed() {
     if (!watching_) return;
-    // Re-arm at once: after a rename over it the old file is no longer the one that is watched.
-    if (!watcher_.files().contains(watched_) && QFileInfo::exists(watched_)) watcher_.addPath(watched_);
+    // Re-arm at once: after a rename over it the old file is no longer the one that is watched, and a
+    // folder on the way to it may have gone or come back.
+    watchWhatExists();
     const FileStamp now = stampOf(watched_);
     // Other files of the folder come and go; only a change of this one counts.
     if (now == read_ && !settle_.isActive()) return;
@@ -182,8 +228,12 @@ void Follower::settled() {
         return;
     }
     if (!now.exists) {
-        setStatus(panel_, QStringLiteral("%1 is gone; it is read again when it comes back.")
-                              .arg(QFileInfo(watched_).fileName()));
+        const QString name = QFileInfo(watched_).fileName();
+        setStatus(panel_, now.error == ELOOP
+                              ? QStringLiteral("%1 is a loop of symbolic links; it is read again when it "
+                                               "leads to a file.")
+                                    .arg(name)
+                              : QStringLiteral("%1 is gone; it is read again when it comes back.").arg(name));
         return;
     }
     if (now == read_) return;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -15,7 +16,7 @@
 namespace inspect {
 
 // How long a watched file must stay unchanged before it is read: a listing still being written is
-// read once, when the writer is done with it.
+// read once, when the writer is done with it. A follower starts with it (setSettleMs).
 constexpr int settleMs = 500;
 
 // A load of a file at least this large shows a busy cursor and "Reading <file>…" until it ends. The
@@ -28,6 +29,7 @@ constexpr qint64 busyBytes = 32 * 1024 * 1024;
 // the size or the time of the last change.
 struct FileStamp {
     bool exists = false;
+    int error = 0; // errno of the failed stat when it does not exist (ENOENT, ELOOP, ...)
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -57,11 +59,19 @@ class Follower : public QObject {
     void setWatching(bool on);
     bool watching() const { return watching_; }
     QString watchedPath() const { return watched_; }
+    // The folders watched for the file's return: its own, or the nearest one that exists while it is gone.
+    QStringList watchedFolders() const { return watcher_.directories(); }
+
+    // How long the file must stay unchanged before it is read (settleMs unless set).
+    void setSettleMs(int ms) { settle_.setInterval(ms); }
+    int settleInterval() const { return settle_.interval(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void arm();
+    // Watches the file while it exists, and its folder or, while that is gone, the nearest folder above.
+    void watchWhatExists();
     // Stops watching every file and folder.
     void unwatch();
     void changed();
@@ -75,6 +85,7 @@ class Follower : public QObject {
     QString watched_;
     FileStamp read_;    // the file as the last load or reload found it
     FileStamp pending_; // the file as the last notification found it
+    QTime readAt_;      // when the listing shown was read
 };
 
 // Shows the busy cursor and "Reading <file>…" while a long load runs (load_progress).

@@ -204,7 +204,8 @@ int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, d
 int GetAxisScalingMode(int panel, int control, int axis, int* mode, double* min, double* max);
 
 // Renders the control at width x height pixels (with its label only if includeLabel) and writes an
-// uncompressed 24-bit BMP, replacing an existing file (in place when its folder allows no new file).
+// uncompressed 24-bit BMP, replacing an existing file (in place when its folder allows no new file, and
+// then only when its disk has room for the whole image). A failure leaves an existing file as it was.
 // Negative code on failure; GetRuntimeErrorText gives the system's reason.
 int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, int width, const char* path);
 

@@ -299,6 +299,7 @@ void reset() {
     captured.clear();
     rt::clearCommits();
     rt::setError("");
+    simulateDisk(-1, -1);
 }
 
 } // namespace seam

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The graph control over QCustomPlot: scatter plots, ovals, axis scaling, text groups and BMP export.
 #include "host/render.h"
+#include "in_place.h"
 #include "internal.h"
 
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include <QFileInfo>
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 
@@ -191,6 +198,18 @@ void setGroupColor(GraphState& g, Group group, const QColor& c) {
 
 void writeLe(QByteArray& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Whether the folder of `path` refuses a new file (it would take the temporary one beside it).
+bool folderRefusesNewFiles(const QString& path) {
+    QByteArray probe = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.fitlens-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
 }
 
 // Uncompressed 24-bit bottom-up BMP with a BITMAPINFOHEADER.
@@ -696,10 +715,8 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
 
     const QString name = QString::fromUtf8(path);
     // Written beside the target and renamed over it at the end, so a write that fails half-way
-    // (a full disk) leaves an existing file as it was. A folder that allows no new file still lets
-    // an existing, writable image be replaced in place.
+    // (a full disk) leaves an existing file as it was.
     QSaveFile file(name);
-    file.setDirectWriteFallback(true);
     const QByteArray bytes = encodeBmp(image);
     const auto fail = [&name](const QString& reason) {
         setError(QString("cannot write %1: %2").arg(name, reason).toStdString());
@@ -707,7 +724,15 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
     };
     // Unbuffered, so that a write the disk refuses fails here with the system's reason instead of
     // in a flush whose failure the commit does not report.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // A folder that allows no new file still lets an existing, writable image be replaced in place,
+        // when its disk has room for the whole image and the old one is kept to be put back.
+        if (QFileInfo(name).isFile() && folderRefusesNewFiles(name)) {
+            const QString reason = replaceInPlace(name, bytes);
+            return reason.isEmpty() ? 0 : fail(reason);
+        }
+        return fail(file.errorString());
+    }
     for (qsizetype done = 0; done < bytes.size();) {
         // A short write says nothing; the next one fails with the reason (a full disk).
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);

@@ -67,7 +67,13 @@ int replotCount(int panel, int control);
 // The handle the graph's next plot gets, to reach the end of the handle range without billions of plots.
 void setNextPlotHandle(int panel, int control, int next);
 
-// Drops queued answers, captured messages, recorded calls, undelivered commits and the error text.
+// While set, an image replaced in place (its folder allows no new file) sees a disk with `freeBytes`
+// free, whose writes fail with "No space left on device" once `writableBytes` more than the file held
+// have been written. -1, -1 (and reset()): the real disk.
+void simulateDisk(long long freeBytes, long long writableBytes);
+
+// Drops queued answers, captured messages, recorded calls, undelivered commits, the error text and a
+// simulated disk.
 void reset();
 
 } // namespace seam

@@ -214,7 +214,8 @@ std::vector<Case> cases() {
                  {},
                  {},
                  {{1, 1, "1.000000"}, {1, 2, "0.708367"}, {2, 1, "0.708367"}, {2, 2, "1.000000"}}});
-    // The file ends inside the matrix, without an end of line: the complete triples are kept.
+    // The file ends inside the matrix, without an end of line: that unfinished line is not read (its last
+    // coefficient may be cut short), the lines before it are.
     c.push_back({"matrix_cut_by_the_end_of_the_file",
                  join({head, table, rms("0.5", "0.0"), end(1, "2.0", "1.0"),
                        "  1  2  0.708367  1  3  0.743651  2  1  0.708367  2  3  0.819889"}) +
@@ -223,11 +224,7 @@ std::vector<Case> cases() {
                  {0},
                  {},
                  {},
-                 {{1, 2, "0.708367"},
-                  {1, 3, "0.743651"},
-                  {2, 1, "0.708367"},
-                  {2, 3, "0.819889"},
-                  {3, 1, "0.743651"}}});
+                 {{1, 2, "0.708367"}, {1, 3, "0.743651"}, {2, 1, "0.708367"}, {2, 3, "0.819889"}}});
     c.push_back(
         {"three_digit_indices_touch",
          join({head, table, rms("0.5", "0.0"), end(1, "2.0", "1.0"),

@@ -105,6 +105,34 @@ TEST_F(LoadFile, CrlfListingLoadsLikeLf) {
     EXPECT_EQ(get(PANEL_NLONG), 2);
 }
 
+std::string status_text() {
+    char text[1024] = "";
+    GetCtrlVal(panelhandle, PANEL_STATUS, text, static_cast<int>(sizeof text));
+    return text;
+}
+
+// A listing cut short (or still being written) is read up to its unfinished last line, and the status
+// line says so; the complete listing says nothing of the kind.
+TEST_F(LoadFile, IncompleteListingIsSaidInTheStatusLine) {
+    const std::string whole = child::slurp(fixtures + "/small.fit");
+    const std::string cut = "/tmp/fitlens-load-cut-" + std::to_string(getpid()) + ".fit";
+    {
+        std::ofstream out(cut, std::ios::binary);
+        out << whole.substr(0, whole.find("  0.031250 MHz") + 6);
+    }
+    SetCtrlVal(panelhandle, PANEL_STATUS, "");
+    press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
+    EXPECT_EQ(status_text().find("incomplete"), std::string::npos) << status_text();
+    press_load(VAL_EXISTING_FILE_SELECTED, cut);
+    std::remove(cut.c_str());
+    EXPECT_TRUE(seam::messages().empty());
+    EXPECT_EQ(nblocks, 1);
+    EXPECT_EQ(tables.at(1).rows, 5);
+    const std::string status = status_text();
+    EXPECT_NE(status.find(cut), std::string::npos) << status;
+    EXPECT_NE(status.find("incomplete (cut, or still being written)"), std::string::npos) << status;
+}
+
 TEST_F(LoadFile, LoadingTwiceGivesTheSameStoreAndCounts) {
     press_load(VAL_EXISTING_FILE_SELECTED, fixtures + "/small.fit");
     std::vector<int> qn = tables.at(0).QN;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -450,7 +451,7 @@ std::vector<Case> cases() {
                  1,
                  {},
                  {}});
-    c.push_back({"rms_line_last_in_file_has_sigma_zero",
+    c.push_back({"rms_line_last_in_file_has_no_sigma",
                  join({header(3, 8, 10), marker(), r1, rmsA}),
                  3,
                  {},
@@ -461,19 +462,20 @@ std::vector<Case> cases() {
                  0,
                  1,
                  {},
-                 {{RMS, 0, 0, 0.25}, {SIGMA, 0, 0, 0}}});
-    c.push_back({"last_row_without_line_end_measures_its_characters",
+                 {{RMS, 0, 0, 0.25}, {SIGMA, 0, 0, std::nan("")}}});
+    // A listing that ends inside a row was cut or is still being written: the row may be cut short.
+    c.push_back({"last_row_without_line_end_is_not_read",
                  join({header(2, 8, 10), marker(), r1}) + pad(r2, 104),
                  3,
                  {},
                  true,
                  "",
                  0,
-                 {2},
+                 {1},
                  0,
-                 2,
+                 1,
                  {},
-                 {}});
+                 {{MFS, 0, 0, 12000.5}}});
     // Line ends: CRLF counts as one character.
     c.push_back({"crlf_row_of_103_characters_is_short",
                  join({header(2, 8, 10), marker(), pad(r1, 103), pad(r2, 104), rmsA, sigA}, "\r\n"),
@@ -632,9 +634,14 @@ TEST_P(ScanCase, ReadsAsExpected) {
         EXPECT_EQ(st.nparams, c.counts[1]);
         EXPECT_EQ(st.niter, c.counts[2]);
     }
-    for (const Probe& p : c.probes)
-        EXPECT_DOUBLE_EQ(value(st, p), p.v)
-            << "field " << p.f << " b " << p.b << " i " << p.i << " k " << p.k;
+    for (const Probe& p : c.probes) {
+        if (std::isnan(p.v)) {
+            EXPECT_TRUE(std::isnan(value(st, p))) << "field " << p.f << " b " << p.b;
+        } else {
+            EXPECT_DOUBLE_EQ(value(st, p), p.v)
+                << "field " << p.f << " b " << p.b << " i " << p.i << " k " << p.k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, ScanCase, testing::ValuesIn(cases()),

@@ -10,7 +10,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bmp_reader.h"
 #include "present_env.h"
@@ -318,6 +321,118 @@ TEST_F(ExportTest, AnImageInAFolderThatAllowsNoNewFileIsReplacedInPlace) {
     EXPECT_NE(text.find(std::strerror(EACCES)), std::string::npos) << text;
     expect_standard_bmp(readBmp(path.string()));
     EXPECT_FALSE(fs::exists(locked / "new.bmp"));
+}
+
+// A locked folder holding an earlier export, for the in-place replacement: `old` is what it held.
+struct LockedImage {
+    fs::path folder, path;
+    std::string old;
+};
+LockedImage locked_image(const fs::path& dir, std::size_t bytes) {
+    LockedImage l{dir / "locked", dir / "locked" / "graph.bmp", {}};
+    fs::create_directory(l.folder);
+    for (std::size_t i = 0; l.old.size() < bytes; ++i) l.old += "earlier image " + std::to_string(i) + "\n";
+    l.old.resize(bytes);
+    std::ofstream(l.path, std::ios::binary) << l.old;
+    fs::permissions(l.path, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(l.folder, fs::perms::owner_read | fs::perms::owner_exec);
+    return l;
+}
+
+// Whether `folder` refuses a new file to this thread, as it must for the in-place replacement.
+bool refuses_new_files(const fs::path& folder) {
+    const int probe = ::open((folder / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (probe < 0) return true;
+    ::close(probe);
+    fs::remove(folder / "probe");
+    return false;
+}
+
+struct DiskCase {
+    const char* name;
+    long long free_bytes, writable_bytes; // what the made-up disk says is free, and what it takes
+    bool replaced;
+    std::vector<std::string> reason; // parts of the message, when not replaced
+};
+void PrintTo(const DiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InPlaceTest : public ExportTest, public ::testing::WithParamInterface<DiskCase> {};
+
+// The in-place replacement of an image in a folder that allows no new file, on a disk that has too
+// little room, or says it has room and then fills up half-way: the old file stays as it was, byte for
+// byte, and the message says why.
+TEST_P(InPlaceTest, ReplacesTheImageOnlyWhenItFitsAndElseKeepsTheOldOne) {
+    const DiskCase& c = GetParam();
+    const LockedImage l = locked_image(dir, 1000 * 1000);
+    seam::simulateDisk(c.free_bytes, c.writable_bytes);
+    {
+        const FolderPermissionsHold hold;
+        if (!refuses_new_files(l.folder)) {
+            fs::permissions(l.folder, fs::perms::owner_all);
+            GTEST_SKIP() << "this machine lets " << l.folder << " take new files whatever its permissions";
+        }
+        export_to(l.path, VAL_EXISTING_FILE_SELECTED);
+    }
+    seam::simulateDisk(-1, -1);
+    fs::permissions(l.folder, fs::perms::owner_all);
+    EXPECT_EQ(std::distance(fs::directory_iterator(l.folder), fs::directory_iterator()), 1);
+    if (c.replaced) {
+        EXPECT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+        expect_standard_bmp(readBmp(l.path.string()));
+        return;
+    }
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages().front().text;
+    EXPECT_NE(text.find(l.path.string()), std::string::npos) << text;
+    for (const std::string& part : c.reason) EXPECT_NE(text.find(part), std::string::npos) << text;
+    EXPECT_TRUE(contents(l.path) == l.old)
+        << "the old image is " << fs::file_size(l.path) << " bytes, was " << l.old.size();
+}
+
+// The image: 1900 x 1200 x 3 bytes and a 54-byte header.
+constexpr long long image_bytes = 1900LL * 1200 * 3 + 54;
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, InPlaceTest,
+    ::testing::Values(
+        DiskCase{"too_little_room", 3000 * 1000, -1, false, {"needs 6.8 MB free", "has 3.0 MB", "as it was"}},
+        DiskCase{
+            "fills_up_half_way", 100 * 1000 * 1000, 1300 * 1000, false, {std::strerror(ENOSPC), "as it was"}},
+        DiskCase{"just_room", image_bytes, image_bytes, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same on a real full disk: a small tmpfs, mounted where this user may mount one.
+TEST_F(ExportTest, OnAFullDiskAnImageInAFolderThatAllowsNoNewFileIsKept) {
+    const fs::path disk = dir / "disk";
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=6m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const LockedImage l = locked_image(disk, 1000 * 1000);
+    // Leave less room than the image needs, more than the old file holds.
+    std::ofstream(disk / "other", std::ios::binary) << std::string(2 * 1000 * 1000, 'x');
+    struct statvfs vfs {};
+    ASSERT_EQ(::statvfs(disk.c_str(), &vfs), 0);
+    ASSERT_LT(static_cast<long long>(vfs.f_bavail * vfs.f_frsize), image_bytes);
+    {
+        const FolderPermissionsHold hold;
+        if (!refuses_new_files(l.folder)) {
+            fs::permissions(l.folder, fs::perms::owner_all);
+            GTEST_SKIP() << "this machine lets " << l.folder << " take new files whatever its permissions";
+        }
+        export_to(l.path, VAL_EXISTING_FILE_SELECTED);
+    }
+    fs::permissions(l.folder, fs::perms::owner_all);
+    ASSERT_EQ(seam::messages().size(), 1u);
+    const std::string& text = seam::messages().front().text;
+    EXPECT_NE(text.find("needs 6.8 MB free"), std::string::npos) << text;
+    EXPECT_TRUE(contents(l.path) == l.old)
+        << "the old image is " << fs::file_size(l.path) << " bytes, was " << l.old.size();
 }
 
 struct FailCase {
