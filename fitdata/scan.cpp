@@ -279,9 +279,8 @@ bool scan_int(std::string_view s, std::size_t at, int& out) {
     double v = 0;
     auto [ptr, ec] = std::from_chars(first, e, v);
     if (ec == std::errc::result_out_of_range) {
-        // Rare: let strtod give the overflow or underflow value the formatted scan gives.
-        std::string copy(first, static_cast<std::size_t>(ptr - first));
-        v = std::strtod(copy.c_str(), nullptr);
+        // Rare: the overflow or underflow value the formatted scan gives.
+        v = decimal_beyond_range(std::string_view(first, static_cast<std::size_t>(ptr - first)));
     } else if (ec != std::errc()) {
         return std::string_view::npos;
     }
