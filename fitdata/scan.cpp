@@ -508,6 +508,48 @@ long row_colon_general(std::string_view s) {
     return row_colon_general(s);
 }
 
+// The rows from the source's place on (lines that start as a row does, exclusion markers between them
+// skipped) up to the first other line, counting at most `most`; `unknown` when the input cannot be
+// looked at ahead. Reads on without moving the source: a file by pread from where it stands.
+std::size_t rows_ahead(const LineSource& src, std::size_t most) {
+    std::size_t rows = 0;
+    std::string line; // the first characters of the line being looked at
+    bool done = rows >= most;
+    auto feed = [&](const char* p, std::size_t n) {
+        while (!done && n > 0) {
+            const void* nl = std::memchr(p, '\n', n);
+            const std::size_t k = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : n;
+            line.append(p, std::min(k, piece_max - std::min(piece_max, line.size())));
+            if (!nl) return;
+            if (!contains(line, exclusion_marker)) {
+                if (row_colon_general(line) < 0)
+                    done = true;
+                else if (++rows >= most)
+                    done = true;
+            }
+            line.clear();
+            p += k + 1;
+            n -= k + 1;
+        }
+    };
+    feed(src.data + src.pos, src.size - src.pos);
+    if (src.file) {
+        const int fd = fileno(src.file);
+        const long at = std::ftell(src.file);
+        if (fd < 0 || at < 0) return unknown;
+        std::vector<char> chunk(1 << 20);
+        for (off_t off = at; !done;) {
+            const ssize_t got = pread(fd, chunk.data(), chunk.size(), off);
+            if (got <= 0) break;
+            feed(chunk.data(), static_cast<std::size_t>(got));
+            off += got;
+        }
+    } else {
+        feed(src.text.data(), src.text.size());
+    }
+    return rows;
+}
+
 // Brings v's capacity down to its size when the room left over is more than a small part of it, so
 // that a table keeps about the memory its rows need without a copy for a few rows too many.
 template <class T> void trim(std::vector<T>& v) {
@@ -567,6 +609,11 @@ struct TableBuilder {
         std::size_t r = room();
         std::size_t guess = expect > 0 ? expect : r == unknown ? 0 : limit;
         stride = std::min({guess, limit, r});
+        // The room's quantum numbers are zero-filled at once: where that is much for the first table, the
+        // rows the input holds size it, not the most its bytes could hold ("1:" rows of 3 bytes each).
+        constexpr std::size_t much = std::size_t(32) << 20;
+        if (expect == 0 && nqn2 * sizeof(int) * stride > much)
+            stride = std::min(stride, rows_ahead(*src, stride));
         bool filled = expect > 0 && stride == expect;
         t.QN.reserve(nqn2 * stride);
         prepare(t.QN, filled);
