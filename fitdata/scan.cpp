@@ -876,8 +876,9 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
         // or after each LF: the file would read as a few long lines without any row.
         const std::size_t cr = ln.text.find('\r');
         if (cr != ln.text.npos)
-            return refuse(std::string("its lines end with ") + (cr == 0 ? "LF-CR" : "CR alone") +
-                          " (old Mac line ends), which are not read: convert them to LF");
+            return refuse(std::string("its lines end with ") +
+                          (cr == 0 ? "LF-CR" : "CR alone (old Mac line ends)") +
+                          ", which are not read: convert them to LF");
         if (contains(ln.text, header_marker)) break;
         if (n == 0 && ln.len > ln.text.size()) title.assign(ln.text);
         old_layout = old_layout || contains(ln.text, old_header_marker);

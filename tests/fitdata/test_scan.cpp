@@ -907,13 +907,21 @@ TEST(Scan, FirstTableRoomFollowsTheRowsHeld) {
     while (text.size() < (3u << 20)) text += " NORMALIZED DIAGONAL:\n";
     int code = child::in_child(
         [&] {
-            FitStore st;
-            ScanResult res = scan_text(text, 100, st);
-            if (!res.ok) return 1;
-            return st.tables.at(0).rows == 1000 && st.nblocks == 1 ? 0 : 2;
+            // From memory, and from a file, which is looked at ahead by reading it where it stands.
+            std::FILE* f = std::tmpfile();
+            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) return 3;
+            std::rewind(f);
+            for (bool from_file : {false, true}) {
+                FitStore st;
+                ScanResult res = from_file ? scan_stream(f, 100, st) : scan_text(text, 100, st);
+                if (!res.ok) return 1;
+                if (st.tables.at(0).rows != 1000 || st.nblocks != 1) return 2;
+            }
+            std::fclose(f);
+            return 0;
         },
         256u << 20);
-    EXPECT_EQ(code, 0) << "1: refused, 2: read otherwise, 128+: killed";
+    EXPECT_EQ(code, 0) << "1: refused, 2: read otherwise, 3: no temporary file, 128+: killed";
 }
 
 TEST(Store, InstallReplacesAndReleaseFrees) {
