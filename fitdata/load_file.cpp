@@ -12,6 +12,7 @@
 #include "store.h"
 
 char fitpath[RT_PATH_MAX] = "";
+bool fit_incomplete = false;
 CtrlCallbackPtr load_redraw = nullptr;
 
 namespace {
@@ -57,6 +58,7 @@ LoadOutcome load_path(const char* path, int nqn) {
     SetCtrlVal(panelhandle, PANEL_NLINES, read.nlines);
     const bool incomplete = read.incomplete;
     store_install(std::move(read));
+    fit_incomplete = incomplete;
     SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
     SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
     // Positions A and B index the listing's quantum numbers of one state.

@@ -9,6 +9,9 @@
 // The path the load dialog last returned for a listing that was then read; empty at start.
 extern char fitpath[RT_PATH_MAX];
 
+// The listing last read did not end as a complete one does: cut, or still being written.
+extern bool fit_incomplete;
+
 // The redraw run after every load that went through, called as a commit of PANEL_PLOTMODE. The
 // application points it at Change_X at start; while null, a load draws nothing.
 extern CtrlCallbackPtr load_redraw;
@@ -31,7 +34,8 @@ struct LoadOutcome {
 // Reads the listing at `path` with `nqn` quantum numbers per state exactly as load_file does once its
 // dialog has given a path: scans it, and if it could be read, keeps the path in fitpath, writes
 // PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes PANEL_NITER, the maximum of
-// PANEL_ITERATION, PANEL_QN_A and PANEL_QN_B, PANEL_NLONG and PANEL_NSHORT, and runs load_redraw. A
+// PANEL_ITERATION, PANEL_QN_A and PANEL_QN_B, PANEL_NLONG and PANEL_NSHORT, and runs load_redraw; an
+// incomplete listing sets fit_incomplete and says so in PANEL_STATUS after the redraw's note. A
 // listing that cannot be opened or read soundly, or a path longer than fitpath holds, is refused:
 // nothing changes and the outcome says why. Shows no message itself. load_file after its dialog,
 // reload and drop all load through it.
