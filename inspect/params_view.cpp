@@ -112,9 +112,10 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
         case ColChangeErr:
             return state == ParamState::fixed ? QString("fixed") : ratio(change_over_error(p));
         case ColReference:
+            if (r && r->not_a_number) return QString(not_a_number_text);
             return r ? QString::fromStdString(r->written) : QString();
         case ColDiff:
-            return r ? QString::fromStdString(difference_text(p, *r)) : QString();
+            return r && !r->not_a_number ? QString::fromStdString(difference_text(p, *r)) : QString();
         case ColDiffErr:
             return ratio(difference_over_error(row));
         default:

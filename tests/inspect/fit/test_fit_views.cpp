@@ -305,6 +305,15 @@ TEST_F(FitViewsTest, RowWithoutNumbersIsShownAndCounted) {
     EXPECT_EQ(cell(t, 0, ColValue), "60778.5492(35)");
     EXPECT_EQ(fit_views()->params()->caption()->text().toStdString(),
               "Iteration 2: 5 parameters, 1 not converged (shaded), 1 fixed, 1 not a number in the listing");
+    // As the reference of a later iteration it has no value to compare with either.
+    type_iteration(3);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    QSpinBox* spin = fit_views()->reference_spin();
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    ASSERT_EQ(fit_views()->reference(), 2);
+    EXPECT_EQ(cell(t, 1, ColReference), "not a number in the listing");
+    EXPECT_EQ(cell(t, 1, ColDiff), "");
 }
 
 TEST_F(FitViewsTest, NotConvergedRowsAreMarkedAndFixedOnesShownAsFixed) {
