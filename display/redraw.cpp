@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The redraw: RMS figures, axes, the plot of the chosen mode, the statistics and autoscale read-back.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -144,7 +145,11 @@ int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int 
     const FitTable* table = nullptr;
     if (in_store) {
         SetCtrlVal(h, PANEL_ITER_RMS, rms[t]);
-        SetCtrlVal(h, PANEL_RMS_ERROR, sigma[t]);
+        // A listing that ends after an RMS line holds no RMS error for it: the read-out says 0 and the
+        // status line why, rather than keep the figure of another iteration.
+        SetCtrlVal(h, PANEL_RMS_ERROR, std::isnan(sigma[t]) ? 0.0 : sigma[t]);
+        if (std::isnan(sigma[t]))
+            status.note("the listing holds no RMS error for iteration " + std::to_string(iteration));
         table = store_table(static_cast<int>(t));
         if (table != nullptr && (table->rows <= 0 || !runs_complete(*table))) table = nullptr;
         if (table == nullptr) status.set("Iteration %d holds no line table", iteration);

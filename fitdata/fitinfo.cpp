@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <limits>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,20 +88,15 @@ std::size_t number_end(std::string_view s, std::size_t i) {
 }
 
 // The decimal text `t` (as number_end delimits it) rounded once to a double, independently of the C
-// locale. Beyond the double range: an infinity for a positive exponent, a zero for a negative one.
+// locale.
 bool to_double(std::string_view t, double& out) {
-    bool neg = !t.empty() && t[0] == '-';
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     double v = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec == std::errc::result_out_of_range) {
-        std::size_t e = t.find_first_of("eE");
-        bool tiny = e != npos && e + 1 < t.size() && t[e + 1] == '-';
-        v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-        v = neg ? -v : v;
-    } else if (ec != std::errc() || p != t.data() + t.size()) {
+    if (ec == std::errc::result_out_of_range)
+        v = decimal_beyond_range(t);
+    else if (ec != std::errc() || p != t.data() + t.size())
         return false;
-    }
     out = v;
     return true;
 }
@@ -179,6 +177,14 @@ bool read_triples(std::string_view s, bool ends_line, std::vector<FitCorrelation
 }
 
 } // namespace
+
+double decimal_beyond_range(std::string_view t) {
+    // strtod rounds as from_chars does and also gives the subnormals and the over- and underflow
+    // values; in the C locale, whatever the program's.
+    static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string copy(t);
+    return c_locale ? strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
+}
 
 bool parse_param_row(std::string_view s, FitParam& out) {
     int index = 0;
@@ -261,6 +267,30 @@ bool parse_param_row(std::string_view s, FitParam& out) {
 
 namespace {
 
+// A line that starts as a parameter row does (index, code) but whose numbers parse_param_row cannot
+// read: kept as a row marked not_a_number, so that the rows after it are still read. The label is the
+// 10-character field after the code, where the fitting program writes it.
+bool row_without_numbers(std::string_view s, FitParam& out) {
+    int index = 0;
+    std::size_t i = scan_digits(s, skip_blanks(s, 0), index);
+    if (i == npos || !blank_or_end(s, i)) return false;
+    i = skip_blanks(s, i);
+    bool neg_code = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    long long code = 0;
+    std::size_t code_end = scan_digits(s, i, code);
+    if (code_end == npos || !blank_or_end(s, code_end)) return false;
+    constexpr std::size_t label_width = 11; // a blank and "%10.10s"
+    const std::size_t label_end = std::min(s.size(), code_end + label_width);
+    out.index = index;
+    out.code = neg_code ? -code : code;
+    out.label.assign(trim(s.substr(code_end, label_end - code_end)));
+    out.written.assign(trim(s.substr(label_end)));
+    out.value = out.error = out.change = std::numeric_limits<double>::quiet_NaN();
+    out.not_a_number = true;
+    return true;
+}
+
 IterationInfo& block_of(FitStore& st) {
     std::size_t b = static_cast<std::size_t>(std::max(st.nblocks, 0));
     if (st.iterations.size() <= b) st.iterations.resize(b + 1);
@@ -282,10 +312,22 @@ void read_end_of_iteration(std::string_view s, std::size_t at, IterationInfo& it
 } // namespace
 
 void FitInfoReader::line(std::string_view s, bool ends_line) {
+    const bool continued = continues;
+    continues = !ends_line;
     if (in_params) {
+        std::vector<FitParam>& params = block_of(store).params;
+        if (continued) {
+            // The rest of a row longer than a line is read: the row's numbers may go on here.
+            if (!params.empty() && skip_blanks(s, 0) < s.size()) {
+                FitParam& last = params.back();
+                last.value = last.error = last.change = std::numeric_limits<double>::quiet_NaN();
+                last.not_a_number = true;
+            }
+            return;
+        }
         FitParam p;
-        if (parse_param_row(s, p)) {
-            block_of(store).params.push_back(std::move(p));
+        if (parse_param_row(s, p) || row_without_numbers(s, p)) {
+            params.push_back(std::move(p));
             return;
         }
         in_params = false;
@@ -342,6 +384,7 @@ void FitInfoReader::start_matrix() {
 void FitInfoReader::stop() {
     in_params = false;
     in_matrix = false;
+    continues = false;
 }
 
 void FitInfoReader::table() {

@@ -14,9 +14,14 @@
 // parentheses, signs and digits ("A-(B+C)/2", "E(0)", "1.5eQq"). The error counts units of the value's
 // last decimal and takes the value's exponent: ( 32) after -6.6029 with E-03 is 32e-7. Each number is
 // its decimal text rounded once to a double, whatever the C locale; a number beyond the double range
-// reads as an infinity (positive exponent) or a zero (negative exponent). Returns false and leaves
-// `out` untouched when the line is not such a row.
+// reads as an infinity (too large) or a zero (too small). Returns false and leaves `out` untouched when
+// the line is not such a row.
 bool parse_param_row(std::string_view line, FitParam& out);
+
+// The decimal text `t` (optional '-', digits with an optional point, an optional exponent) that
+// std::from_chars finds beyond the double range, rounded as strtod rounds it in the C locale: a
+// subnormal, a signed zero or a signed infinity.
+double decimal_beyond_range(std::string_view t);
 
 // Collects the fit's own figures while the listing scan reads a listing. The scan hands it every
 // line it examines outside line tables, in file order: line() for each line that is neither a table
@@ -28,6 +33,8 @@ bool parse_param_row(std::string_view line, FitParam& out);
 // Recognised outside tables, by the text that begins after the line's leading blanks:
 //   "NEW PARAMETER (EST. ERROR) -- CHANGE THIS ITERATION": the rows after it up to the first line that is
 //     not a row (parse_param_row) are the block's parameters; a second such line in a block replaces them;
+//     a line that starts as a row (index, code) but whose numbers cannot be read ("nan", "*****", no
+//     parentheses, longer than a line is read) is a row marked not_a_number;
 //   "<n> Lines rejected from fit": rejected = n (the last such line of the block);
 //   "Fit Diverging: restore parameters": diverging counts them;
 //   "MARQUARDT PARAMETER = m[, TRUST EXPANSION = t]": marquardt and trust from the block's last such
@@ -60,4 +67,5 @@ struct FitInfoReader {
 
     bool in_params = false; // the lines so far since a parameter heading were all rows
     bool in_matrix = false; // the lines so far since an "END OF ITERATION" line were all triples
+    bool continues = false; // the last line handed in was cut by the line length: the next goes on with it
 };

@@ -12,7 +12,7 @@
 #include "store.h"
 
 char fitpath[RT_PATH_MAX] = "";
-bool fitincomplete = false;
+bool fit_incomplete = false;
 CtrlCallbackPtr load_redraw = nullptr;
 NqnCheck load_nqn_check;
 
@@ -69,7 +69,7 @@ LoadOutcome load_path(const char* path, int nqn, const std::function<std::string
     SetCtrlVal(panelhandle, PANEL_NLINES, read.nlines);
     const bool incomplete = read.incomplete;
     store_install(std::move(read));
-    fitincomplete = incomplete;
+    fit_incomplete = incomplete;
     SetCtrlVal(panelhandle, PANEL_NITER, nblocks);
     SetCtrlAttribute(panelhandle, PANEL_ITERATION, ATTR_MAX_VALUE, nblocks);
     // Positions A and B index the listing's quantum numbers of one state.

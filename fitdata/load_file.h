@@ -12,8 +12,8 @@
 // The path the load dialog last returned for a listing that was then read; empty at start.
 extern char fitpath[RT_PATH_MAX];
 
-// Whether the listing last read was incomplete (FitStore::incomplete): cut, or still being written.
-extern bool fitincomplete;
+// The listing last read did not end as a complete one does: cut, or still being written.
+extern bool fit_incomplete;
 
 // The redraw run after every load that went through, called as a commit of PANEL_PLOTMODE. The
 // application points it at Change_X at start; while null, a load draws nothing.
@@ -39,7 +39,8 @@ struct LoadOutcome {
 // dialog has given a path: scans it, and if it could be read, keeps the path in fitpath, writes
 // PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes PANEL_NITER, the maximum of
 // PANEL_ITERATION, PANEL_QN_A and PANEL_QN_B, PANEL_NLONG and PANEL_NSHORT (0 for a listing without a
-// line table), PANEL_ITER_RMS and PANEL_RMS_ERROR 0 for one without an iteration, and runs load_redraw. A
+// line table), PANEL_ITER_RMS and PANEL_RMS_ERROR 0 for one without an iteration, and runs load_redraw;
+// an incomplete listing sets fit_incomplete and says so in PANEL_STATUS after the redraw's note. A
 // listing that cannot be opened or read soundly, or a path longer than fitpath holds, is refused:
 // nothing changes and the outcome says why. Shows no message itself. load_file after its dialog,
 // reload and drop all load through it. `accept`, when given, sees the listing read before anything

@@ -280,9 +280,8 @@ bool scan_int(std::string_view s, std::size_t at, int& out) {
     double v = 0;
     auto [ptr, ec] = std::from_chars(first, e, v);
     if (ec == std::errc::result_out_of_range) {
-        // Rare: let strtod give the overflow or underflow value the formatted scan gives.
-        std::string copy(first, static_cast<std::size_t>(ptr - first));
-        v = std::strtod(copy.c_str(), nullptr);
+        // Rare: the overflow or underflow value the formatted scan gives.
+        v = decimal_beyond_range(std::string_view(first, static_cast<std::size_t>(ptr - first)));
     } else if (ec != std::errc()) {
         return std::string_view::npos;
     }
@@ -510,6 +509,48 @@ long row_colon_general(std::string_view s) {
     return row_colon_general(s);
 }
 
+// The rows from the source's place on (lines that start as a row does, exclusion markers between them
+// skipped) up to the first other line, counting at most `most`; `unknown` when the input cannot be
+// looked at ahead. Reads on without moving the source: a file by pread from where it stands.
+std::size_t rows_ahead(const LineSource& src, std::size_t most) {
+    std::size_t rows = 0;
+    std::string line; // the first characters of the line being looked at
+    bool done = rows >= most;
+    auto feed = [&](const char* p, std::size_t n) {
+        while (!done && n > 0) {
+            const void* nl = std::memchr(p, '\n', n);
+            const std::size_t k = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : n;
+            line.append(p, std::min(k, piece_max - std::min(piece_max, line.size())));
+            if (!nl) return;
+            if (!contains(line, exclusion_marker)) {
+                if (row_colon_general(line) < 0)
+                    done = true;
+                else if (++rows >= most)
+                    done = true;
+            }
+            line.clear();
+            p += k + 1;
+            n -= k + 1;
+        }
+    };
+    feed(src.data + src.pos, src.size - src.pos);
+    if (src.file) {
+        const int fd = fileno(src.file);
+        const long at = std::ftell(src.file);
+        if (fd < 0 || at < 0) return unknown;
+        std::vector<char> chunk(1 << 20);
+        for (off_t off = at; !done;) {
+            const ssize_t got = pread(fd, chunk.data(), chunk.size(), off);
+            if (got <= 0) break;
+            feed(chunk.data(), static_cast<std::size_t>(got));
+            off += got;
+        }
+    } else {
+        feed(src.text.data(), src.text.size());
+    }
+    return rows;
+}
+
 // Brings v's capacity down to its size when the room left over is more than a small part of it, so
 // that a table keeps about the memory its rows need without a copy for a few rows too many.
 template <class T> void trim(std::vector<T>& v) {
@@ -571,6 +612,11 @@ struct TableBuilder {
         std::size_t r = room();
         std::size_t guess = expect > 0 ? expect : r == unknown ? 0 : limit;
         stride = std::min({guess, limit, r});
+        // The room's quantum numbers are zero-filled at once: where that is much for the first table, the
+        // rows the input holds size it, not the most its bytes could hold ("1:" rows of 3 bytes each).
+        constexpr std::size_t much = std::size_t(32) << 20;
+        if (expect == 0 && nqn2 * sizeof(int) * stride > much)
+            stride = std::min(stride, rows_ahead(*src, stride));
         bool filled = expect > 0 && stride == expect;
         t.QN.reserve(nqn2 * stride);
         prepare(t.QN, filled);
@@ -877,8 +923,9 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
         // or after each LF: the file would read as a few long lines without any row.
         const std::size_t cr = ln.text.find('\r');
         if (cr != ln.text.npos)
-            return refuse(std::string("its lines end with ") + (cr == 0 ? "LF-CR" : "CR alone") +
-                          " (old Mac line ends), which are not read: convert them to LF");
+            return refuse(std::string("its lines end with ") +
+                          (cr == 0 ? "LF-CR" : "CR alone (old Mac line ends)") +
+                          ", which are not read: convert them to LF");
         if (contains(ln.text, header_marker)) break;
         if (n == 0 && ln.len > ln.text.size()) title.assign(ln.text);
         old_layout = old_layout || contains(ln.text, old_header_marker);

@@ -72,6 +72,10 @@ struct FitParam {
     double value = 0;    // the decimal as written, rounded once
     double error = 0;    // the parenthesised error in units of the value's last decimal: 3.2e-06
     double change = 0;   // the change this iteration
+    // The row's numbers could not be read ("nan", "*****" a diverged fit prints, no parentheses, a row
+    // longer than a line is read): value, error and change are NaN, `written` holds the row's text after
+    // its label, and the row still stands in the list.
+    bool not_a_number = false;
 };
 
 // What one iteration block says about the fit besides its line table and RMS pair. A figure the block

@@ -91,9 +91,10 @@ std::string csv_field(std::string_view v) {
 void print_params(const FitStore& st) {
     put("iteration,index,code,label,value,error,change\n");
     for (int b = 0; b < st.nblocks; ++b) {
+        // A row without numbers in the listing has empty fields for them.
         for (const FitParam& p : st.iterations[static_cast<std::size_t>(b)].params)
-            put("%d,%d,%lld,%s,%.17g,%.17g,%.17g\n", b + 1, p.index, p.code, csv_field(p.label).c_str(),
-                p.value, p.error, p.change);
+            put("%d,%d,%lld,%s%s%s%s\n", b + 1, p.index, p.code, csv_field(p.label).c_str(),
+                num_field(p.value).c_str(), num_field(p.error).c_str(), num_field(p.change).c_str());
     }
 }
 

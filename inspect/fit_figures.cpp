@@ -73,8 +73,21 @@ void append_utf8_minus(std::string& s, double v) {
 
 } // namespace
 
+namespace {
+
+// The error as written holds a digit other than 0: the fit varied the parameter, even where the error
+// is too small for a double ("(32)E-2147483648" reads 0).
+bool written_error_nonzero(const std::string& written) {
+    const std::size_t open = written.find('('),
+                      close = written.find(')', open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || close == std::string::npos) return false;
+    return written.find_first_of("123456789", open) < close;
+}
+
+} // namespace
+
 ParamState param_state(const FitParam& p) {
-    if (p.error == 0) return ParamState::fixed;
+    if (p.error == 0 && !written_error_nonzero(p.written)) return ParamState::fixed;
     return std::fabs(p.change) > p.error ? ParamState::moving : ParamState::converged;
 }
 
@@ -91,7 +104,16 @@ int written_decimals(const std::string& written) {
     const std::size_t close = written.find(')', open == std::string::npos ? 0 : open);
     if (close != std::string::npos) {
         const std::size_t e = written.find_first_of("eEdD", close);
-        if (e != std::string::npos) decimals -= std::atoi(written.c_str() + e + 1);
+        if (e != std::string::npos) {
+            // Bounded: an exponent of any length ("E-2147483648") only makes the decimals many.
+            std::size_t i = e + 1;
+            const bool neg = i < written.size() && written[i] == '-';
+            if (i < written.size() && (written[i] == '-' || written[i] == '+')) ++i;
+            long long exp = 0;
+            for (; i < written.size() && written[i] >= '0' && written[i] <= '9'; ++i)
+                exp = std::min(exp * 10 + (written[i] - '0'), 1000000LL);
+            return static_cast<int>(std::clamp(decimals + (neg ? exp : -exp), 0LL, 1000000LL));
+        }
     }
     return std::max(decimals, 0);
 }

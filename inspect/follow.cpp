@@ -115,7 +115,7 @@ bool Follower::reload(bool manual) {
     bool partial = false;
     const auto whole = [&](const FitStore& read) -> std::string {
         if (stampOf(file) != before) return "it changed while it was read";
-        partial = read.incomplete && !fitincomplete;
+        partial = read.incomplete && !fit_incomplete;
         return partial ? "it is incomplete" : "";
     };
     const LoadOutcome outcome =

@@ -33,6 +33,9 @@ QString ratio(double v) {
                : QString::number(v, 'g', 3);
 }
 
+// A row whose numbers the listing does not hold as numbers ("nan", "*****", a row cut short).
+constexpr const char* not_a_number_text = "not a number in the listing";
+
 const char* state_text(ParamState s) {
     switch (s) {
     case ParamState::moving:
@@ -91,6 +94,9 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
     const FitParam* r = reference_of(row);
     switch (role) {
     case Qt::DisplayRole:
+        if (p.not_a_number && index.column() != ColIndex && index.column() != ColLabel &&
+            index.column() != ColCode && index.column() != ColReference)
+            return index.column() == ColValue ? QString(not_a_number_text) : QString();
         switch (index.column()) {
         case ColIndex:
             return p.index;
@@ -106,9 +112,10 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
         case ColChangeErr:
             return state == ParamState::fixed ? QString("fixed") : ratio(change_over_error(p));
         case ColReference:
+            if (r && r->not_a_number) return QString(not_a_number_text);
             return r ? QString::fromStdString(r->written) : QString();
         case ColDiff:
-            return r ? QString::fromStdString(difference_text(p, *r)) : QString();
+            return r && !r->not_a_number ? QString::fromStdString(difference_text(p, *r)) : QString();
         case ColDiffErr:
             return ratio(difference_over_error(row));
         default:
@@ -141,12 +148,15 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
         if (index.column() == ColLabel) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole:
+        if (p.not_a_number) return {};
         if (state == ParamState::moving) return QColor(255, 226, 180);
         return {};
     case Qt::ForegroundRole:
         if (state == ParamState::fixed) return QColor(128, 128, 128);
         return {};
     case Qt::ToolTipRole:
+        if (p.not_a_number)
+            return QString("The listing holds no number here: \"%1\"").arg(QString::fromStdString(p.written));
         if (state == ParamState::moving)
             return QString("Not yet converged: |change| %1 exceeds the error %2")
                 .arg(number(std::fabs(p.change)), number(p.error));
@@ -215,7 +225,8 @@ QString ParamsModel::csv(const std::vector<int>& order) const {
         f << QString::number(iteration_) << QString::number(p.index) << QString::number(p.code)
           << csv_field(QString::fromStdString(p.label)) << csv_field(QString::fromStdString(p.written))
           << csv_number(p.value) << csv_number(p.error) << csv_number(p.change)
-          << csv_number(change_over_error(p)) << state_text(param_state(p)) << QString::number(reference_)
+          << csv_number(change_over_error(p))
+          << (p.not_a_number ? not_a_number_text : state_text(param_state(p))) << QString::number(reference_)
           << (r ? csv_number(r->value) : QString()) << csv_number(difference(row))
           << csv_number(difference_over_error(row));
         out += f.join(',') + '\n';
@@ -299,17 +310,19 @@ void ParamsView::show_iteration(std::span<const IterationInfo> its, int iteratio
     else if (cur->params.empty())
         text = QString("Iteration %1 lists no parameters.").arg(iteration);
     else {
-        int moving = 0, fixed = 0;
+        int moving = 0, fixed = 0, unread = 0;
         for (const FitParam& p : cur->params) {
             const ParamState s = param_state(p);
-            moving += s == ParamState::moving;
-            fixed += s == ParamState::fixed;
+            unread += p.not_a_number;
+            moving += !p.not_a_number && s == ParamState::moving;
+            fixed += !p.not_a_number && s == ParamState::fixed;
         }
         text = QString("Iteration %1: %2 parameters, %3 not converged (shaded), %4 fixed")
                    .arg(iteration)
                    .arg(cur->params.size())
                    .arg(moving)
                    .arg(fixed);
+        if (unread > 0) text += QString(", %1 %2").arg(unread).arg(not_a_number_text);
         if (compare) text += QString(", compared with iteration %1").arg(reference);
     }
     caption_->setText(text);

@@ -31,6 +31,7 @@ void note_listing(int panel) {
     GetCtrlVal(panel, PANEL_STATUS, status, static_cast<int>(sizeof status));
     if ((status[0] != '\0' && QString::fromUtf8(status) != last_note) || path.isEmpty()) return;
     QString note = QStringLiteral("%1 — loaded %2").arg(path, loaded_at.toString("yyyy-MM-dd HH:mm:ss"));
+    if (fit_incomplete) note += QStringLiteral(", incomplete (cut, or still being written)");
     if (nlines <= 0)
         note += QStringLiteral(": its header requests no lines, so nothing is drawn (the graph and the "
                                "figures still show what was there before)");

@@ -186,6 +186,12 @@ int main(int argc, char** argv) {
     add("1000000 rows x 1", one, 3, true);
     add("99999 lines x 100 iterations asked, 1000 rows held", sparse, 3, false);
     add("5000000 rows \"1:\" read with 20 quantum numbers per state", minimal, 20, false);
+    // A header asking far more lines than the file holds, read with many quantum numbers per state.
+    GenOptions asks_more;
+    asks_more.rows = 40000;
+    asks_more.lines = 2000000000;
+    add("2000000000 lines asked, 40000 rows held, read with 100 quantum numbers per state", asks_more, 100,
+        false);
 
     fs::path dir = fs::temp_directory_path();
     std::string tag = std::to_string(getpid());

@@ -201,6 +201,18 @@ TEST_F(Redraw, CountsTheRowsTheTableHeld) {
     EXPECT_EQ(gets(PANEL_STATUS), "");
 }
 
+// A listing that ends after an RMS line holds no RMS error (NaN in the store): the read-out does not
+// keep the sentinel of before, and the status line says that the figure is missing.
+TEST_F(Redraw, MissingRmsErrorIsSaidNotKept) {
+    FitStore s = make_store(2, 6, {make_table(2, four_lines())});
+    s.sigma.at(0) = std::nan("");
+    load(std::move(s));
+    redraw();
+    EXPECT_NE(getd(PANEL_RMS_ERROR), sentinel);
+    EXPECT_NE(gets(PANEL_STATUS).find("the listing holds no RMS error for iteration 1"), std::string::npos)
+        << gets(PANEL_STATUS);
+}
+
 TEST_F(Redraw, UnknownModeClearsTheGraphAndStillWritesTheReadOuts) {
     load_lines(four_lines());
     redraw();

@@ -241,7 +241,7 @@ TEST_P(OldLineEnds, AreRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Listings, OldLineEnds,
                          testing::Values(LineEndCase{"cr_alone", "\r", "its lines end with CR alone"},
-                                         LineEndCase{"lf_cr", "\n\r", "its lines end with LF-CR"}),
+                                         LineEndCase{"lf_cr", "\n\r", "its lines end with LF-CR,"}),
                          [](const testing::TestParamInfo<LineEndCase>& i) {
                              return std::string(i.param.name);
                          });

@@ -897,6 +897,34 @@ TEST(Scan, RunningOutOfMemoryIsARefusal) {
     EXPECT_EQ(st.tables.at(0).rows, 2000000);
 }
 
+// A header asking far more lines than the file holds, read with 100 quantum numbers per state: the
+// first table's room follows the rows the file holds, not the most its 3 MB could hold (a million "1:"
+// rows, 800 MB of quantum numbers). Read under an address-space limit far below that.
+TEST(Scan, FirstTableRoomFollowsTheRowsHeld) {
+    if (child::under_asan) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+    std::string text = header(2000000000, 8, 1) + "\n" + marker() + "\n";
+    for (int i = 1; i <= 1000; ++i) text += row(r(i, {1, 2, 3}, 100.0 + i, 100.0 + i)) + "\n";
+    text += rmsA + "\n" + sigA + "\n";
+    while (text.size() < (3u << 20)) text += " NORMALIZED DIAGONAL:\n";
+    int code = child::in_child(
+        [&] {
+            // From memory, and from a file, which is looked at ahead by reading it where it stands.
+            std::FILE* f = std::tmpfile();
+            if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) return 3;
+            std::rewind(f);
+            for (bool from_file : {false, true}) {
+                FitStore st;
+                ScanResult res = from_file ? scan_stream(f, 100, st) : scan_text(text, 100, st);
+                if (!res.ok) return 1;
+                if (st.tables.at(0).rows != 1000 || st.nblocks != 1) return 2;
+            }
+            std::fclose(f);
+            return 0;
+        },
+        256u << 20);
+    EXPECT_EQ(code, 0) << "1: refused, 2: read otherwise, 3: no temporary file, 128+: killed";
+}
+
 TEST(Store, InstallReplacesAndReleaseFrees) {
     FitStore st = store_counts();
     ASSERT_TRUE(scan_text(two_blocks, 3, st).ok);

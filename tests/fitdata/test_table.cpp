@@ -78,6 +78,26 @@ TEST_F(Table, TheLastColumnIsTheLinesOwnNumber) {
     }
 }
 
+// A listing cut after an RMS line: read, said incomplete on stderr, exit status 0, and the missing RMS
+// error empty in the summary as in the iteration's figures.
+TEST_F(Table, AnIncompleteListingIsSaidOnStderr) {
+    const std::string whole = child::slurp(fixtures + "/small.fit");
+    const std::string cut = (dir / "cut.fit").string();
+    {
+        std::ofstream out(cut, std::ios::binary);
+        const std::string rms2 = " MICROWAVE RMS =        0.031250 MHz, IR RMS =        0.00000\n";
+        out << whole.substr(0, whole.find(rms2) + rms2.size());
+    }
+    child::Outcome r = child::run({table, "--nqn", "3", "--summary", cut});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "fitlens-table: " + cut + ": the listing is incomplete (cut, or still being written)\n");
+    EXPECT_NE(r.out.find("\n2,5,0.03125,\n"), std::string::npos) << r.out;
+    child::Outcome it = child::run({table, "--nqn", "3", "--iterations", cut});
+    EXPECT_EQ(it.code, 0) << it.err;
+    EXPECT_NE(it.out.find("\n2,5,1,0,"), std::string::npos) << it.out;
+    EXPECT_NE(it.out.find(",0.03125,0,,\n"), std::string::npos) << it.out;
+}
+
 // What cannot be read is refused with one line on stderr naming the file and the reason, nothing on
 // stdout and exit status 1; nothing that is not a regular file is opened (a FIFO would block).
 struct Refusal {

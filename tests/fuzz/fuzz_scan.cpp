@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the listing scan over any bytes, with dqn from the first byte, checking the
 // store's shape after every scan.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(st.iterations.size() == st.rms.size() || st.iterations.size() == st.rms.size() + 1);
     for (const IterationInfo& it : st.iterations) {
         check(it.rejected >= 0 && it.diverging >= 0 && it.params.size() == it.params.capacity());
-        for (const FitParam& p : it.params) check(!(p.error < 0) && !p.written.empty());
+        for (const FitParam& p : it.params)
+            check(!(p.error < 0) && (p.not_a_number ? std::isnan(p.value) : !p.written.empty()));
     }
     return 0;
 }

@@ -18,7 +18,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 #include "corpus.h"
 #include "seam.h"
@@ -74,6 +80,31 @@ class Inspect : public ::testing::Test {
         choose_mode(0);
     }
 };
+
+// A listing that does not end with its title line again is cut or still being written: the note of the
+// listing says so, and a complete one's does not.
+TEST_F(Inspect, StatusSaysAListingIsIncomplete) {
+    const std::string cut = FIXTURE_DIR "/lines.fit";
+    const std::string whole = testing::TempDir() + "/lines-complete-" + std::to_string(getpid()) + ".fit";
+    {
+        std::ifstream in(cut, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream out(whole, std::ios::binary);
+        out << text << text.substr(0, text.find('\n') + 1);
+    }
+    ASSERT_TRUE(load(cut));
+    choose_mode(3);
+    choose_mode(0);
+    std::string status = gets(PANEL_STATUS);
+    EXPECT_NE(status.find("incomplete (cut, or still being written)"), std::string::npos) << status;
+    ASSERT_TRUE(load(whole));
+    choose_mode(3);
+    choose_mode(0);
+    status = gets(PANEL_STATUS);
+    std::remove(whole.c_str());
+    EXPECT_NE(status.find(whole), std::string::npos) << status;
+    EXPECT_EQ(status.find("incomplete"), std::string::npos) << status;
+}
 
 TEST_F(Inspect, TitleAndStatusNameTheLoadedListing) {
     const std::string path = FIXTURE_DIR "/lines.fit";

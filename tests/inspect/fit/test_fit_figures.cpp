@@ -54,6 +54,22 @@ TEST(WrittenDecimals, MantissaAndExponent) {
     EXPECT_EQ(written_decimals(""), -1);
 }
 
+// Exponents of any length are read with bounds: many decimals, or none.
+TEST(WrittenDecimals, ExponentsBeyondAnyInteger) {
+    EXPECT_EQ(written_decimals("-6.6029(32)E-2147483648"), 1000000);
+    EXPECT_EQ(written_decimals("-6.6029(32)E+2147483648"), 0);
+    EXPECT_EQ(written_decimals("1.5(3)E-99999999999999999999999"), 1000000);
+    EXPECT_EQ(written_decimals("1.5(3)E2147483647"), 0);
+}
+
+// An error written with digits but too small for a double reads 0: the parameter still varied.
+TEST(States, AnErrorBelowTheDoubleRangeIsNotFixed) {
+    EXPECT_EQ(param_state(fixture_param(4, 200, "-DJ", "-6.6029(32)E-2147483648", -0.0, 0.0, -0.1029e-03)),
+              ParamState::moving);
+    EXPECT_EQ(param_state(fixture_param(3, 300, "C", "8799.000000000(0)", 8799, 0.0, 0.0)),
+              ParamState::fixed);
+}
+
 TEST(DifferenceText, WithTheDecimalsTheValuesAreWrittenWith) {
     const FitParam a = fixture_param(1, 0, "A", "60778.5492(35)", 60778.5492, 0.0035, 0),
                    a0 = fixture_param(1, 0, "A", "60778.5497(42)", 60778.5497, 0.0042, 0);

@@ -410,6 +410,39 @@ TEST_F(FitViewsTest, HeatMapIsBuiltOnlyWhenShown) {
     EXPECT_EQ(heat_map()->data()->keySize(), 5);
 }
 
+// A row whose numbers the listing does not hold (a diverged fit's "nan") keeps its place with its index
+// and label, says so where its value stands, and is counted in the caption.
+TEST_F(FitViewsTest, RowWithoutNumbersIsShownAndCounted) {
+    std::vector<IterationInfo> its = three_iterations();
+    FitParam& p = its[1].params[1];
+    p.written = "nan(  0)      nan";
+    p.value = p.error = p.change = std::nan("");
+    p.not_a_number = true;
+    install(fixture_store(
+        {make_table(3, six_lines(1)), make_table(3, six_lines(2)), make_table(3, six_lines(3))}, its));
+    show_view("Parameters");
+    type_iteration(2);
+    const QTableView* t = fit_views()->params()->table();
+    ASSERT_EQ(t->model()->rowCount(), 5);
+    EXPECT_EQ(cell(t, 1, ColIndex), "2");
+    EXPECT_EQ(cell(t, 1, ColLabel), "B");
+    EXPECT_EQ(cell(t, 1, ColValue), "not a number in the listing");
+    EXPECT_EQ(cell(t, 1, ColChange), "");
+    EXPECT_EQ(cell(t, 1, ColChangeErr), "");
+    EXPECT_EQ(cell(t, 0, ColValue), "60778.5492(35)");
+    EXPECT_EQ(fit_views()->params()->caption()->text().toStdString(),
+              "Iteration 2: 5 parameters, 1 not converged (shaded), 1 fixed, 1 not a number in the listing");
+    // As the reference of a later iteration it has no value to compare with either.
+    type_iteration(3);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    QSpinBox* spin = fit_views()->reference_spin();
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    ASSERT_EQ(fit_views()->reference(), 2);
+    EXPECT_EQ(cell(t, 1, ColReference), "not a number in the listing");
+    EXPECT_EQ(cell(t, 1, ColDiff), "");
+}
+
 TEST_F(FitViewsTest, NotConvergedRowsAreMarkedAndFixedOnesShownAsFixed) {
     struct Case {
         int iteration;
