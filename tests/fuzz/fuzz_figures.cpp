@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the figures of the fit's views over a scanned store (input as for fuzz_scan: dqn
-// from the first byte, then the listing). Each figure is checked against a plain reading of what it
-// promises: compare mode's row and parameter pairing against a map of the lines, the correlation
-// matrix against the triples, the strongest pairs against the matrix, and the texts against the
-// numbers they stand for.
+// from the first byte's low half, then the listing). Each figure is checked against a plain reading of what
+// it promises: compare mode's row and parameter pairing against a map of the lines, the correlation matrix
+// against the triples, the strongest pairs against the matrix, and the texts against the numbers they stand
+// for.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -281,6 +281,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t b = 0; b < ni; ++b)
         for (std::size_t ref : {b, b > 0 ? b - 1 : b, std::size_t(0)})
             check_params(st.iterations[b].params, st.iterations[ref].params);
+
+    // The same listing read with another count of quantum numbers (the high half of the first byte):
+    // tables laid out differently pair no rows.
+    const int other = data[0] / 16;
+    FitStore st2;
+    if (other != nqn && scan_text(text, other, st2).ok)
+        for (std::size_t b = 0; b < std::min(nt, st2.tables.size()); ++b) {
+            check_rows(st.tables[b], st2.tables[b]);
+            check_rows(st2.tables[b], st.tables[b]);
+        }
 
     check_matrix(st.correlations, matrix_params(st.iterations));
     for (const FitCorrelation& c : st.correlations) check_digits(c.r);
