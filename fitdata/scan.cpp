@@ -77,13 +77,22 @@ struct Line {
 // scans read whole words and mask off what lies beyond the line.
 constexpr std::size_t tail_pad = 32;
 
+// Bytes taken from the input at a time. The fuzzer takes small chunks, so that their boundaries fall
+// inside its inputs.
+#ifdef FITLENS_SCAN_CHUNK
+constexpr std::size_t portion = FITLENS_SCAN_CHUNK;
+#else
+constexpr std::size_t portion = std::size_t(1) << 18;
+#endif
+static_assert(portion > 2 * (piece_max + 1), "a chunk holds more than the longest piece and its CRLF");
+
 // Splits a file or a string into lines of at most piece_max characters, taken in large chunks into a
 // buffer of its own. Views stay valid until the next call of next(); tail_pad bytes after the end of
 // every view may be read.
 struct LineSource {
     std::FILE* file = nullptr;
     std::string_view text;     // the part of a string source not yet taken into buf
-    std::size_t cap = 1 << 18; // bytes of buf that hold data, tail_pad more follow
+    std::size_t cap = portion; // bytes of buf that hold data, tail_pad more follow
     std::vector<char> buf;
     const char* data = nullptr;
     std::size_t size = 0, pos = 0;

@@ -122,7 +122,8 @@ std::string difference_text(const FitParam& cur, const FitParam& ref) {
     const double d = cur.value - ref.value;
     const int decimals = std::max(written_decimals(cur.written), written_decimals(ref.written));
     char buf[64];
-    if (decimals < 0 || decimals > 12 || !std::isfinite(d))
+    // From 1e15 on a double's digits run out before the point: fixed notation shows only noise.
+    if (decimals < 0 || decimals > 12 || !(std::fabs(d) < 1e15))
         std::snprintf(buf, sizeof buf, "%.6g", d);
     else
         std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
@@ -342,7 +343,7 @@ std::vector<CorrPair> strongest_pairs(const CorrMatrix& m, std::size_t limit) {
 std::string correlation_digits(double r) {
     if (std::isnan(r)) return {};
     const double a = std::fabs(r);
-    char digits[48];
+    char digits[400]; // room for any double with 17 decimals
     // −0.999845 must not read −1.000; 17 decimals tell any double below 1 from 1.
     for (int decimals = 4;; ++decimals) {
         std::snprintf(digits, sizeof digits, "%.*f", decimals, a);

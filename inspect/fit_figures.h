@@ -30,7 +30,8 @@ int written_decimals(const std::string& written);
 
 // value - reference value as text with the decimals both are written with (the larger), so a
 // difference reads as the listing's numbers do ("-0.0005", not "-0.0005000000000029"); six
-// significant digits when that asks for more than 12 decimals or the written forms say nothing.
+// significant digits when that asks for more than 12 decimals, the written forms say nothing or the
+// difference is 1e15 or more.
 std::string difference_text(const FitParam& cur, const FitParam& ref);
 
 // For each parameter of `cur`, the position in `ref` of the parameter with the same index, or -1.

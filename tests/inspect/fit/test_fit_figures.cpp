@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -70,6 +71,17 @@ TEST(States, AnErrorBelowTheDoubleRangeIsNotFixed) {
               ParamState::fixed);
 }
 
+TEST(WrittenDecimals, ExponentsBeyondAnyDoubleDoNotOverflow) {
+    // More decimals than any difference is shown with, or none; never a count that wrapped around.
+    EXPECT_GT(written_decimals("-6.6029(32)E-2147483648"), 12);
+    EXPECT_GT(written_decimals("-6.6029(32)E-99999999999999999999"), 12);
+    EXPECT_EQ(written_decimals("-6.6029(32)E+2147483648"), 0);
+    EXPECT_EQ(written_decimals("-6.6029(32)E+99999999999999999999"), 0);
+    const FitParam p = fixture_param(3, 0, "-DJ", "-6.6029(32)E-2147483648", -0.0, 0, 0),
+                   p0 = fixture_param(3, 0, "-DJ", "-6.6031(32)E-2147483648", -1e-300, 0, 0);
+    EXPECT_EQ(difference_text(p, p0), "1e-300");
+}
+
 TEST(DifferenceText, WithTheDecimalsTheValuesAreWrittenWith) {
     const FitParam a = fixture_param(1, 0, "A", "60778.5492(35)", 60778.5492, 0.0035, 0),
                    a0 = fixture_param(1, 0, "A", "60778.5497(42)", 60778.5497, 0.0042, 0);
@@ -84,6 +96,19 @@ TEST(DifferenceText, WithTheDecimalsTheValuesAreWrittenWith) {
     EXPECT_EQ(
         difference_text(fixture_param(2, 0, "B", "", 2.5, 1, 0), fixture_param(2, 0, "B", "", 1.0, 1, 0)),
         "1.5"); // nothing written
+}
+
+TEST(DifferenceText, HugeDifferencesInSixSignificantDigits) {
+    // Fixed notation would print 293 digits (of which a double knows 17) into a short buffer.
+    const FitParam a = fixture_param(1, 0, "A", "6.07785497(42)E+300", 6.07785497e300, 4.2e292, 0),
+                   a0 = fixture_param(1, 0, "A", "6.07785492(35)E+300", 6.07785492e300, 3.5e292, 0);
+    EXPECT_EQ(difference_text(a, a0), "5e+292");
+    const FitParam b = fixture_param(2, 0, "B", "3000000000000000(1)", 3e15, 1, 0),
+                   b0 = fixture_param(2, 0, "B", "1000000000000000(1)", 1e15, 1, 0);
+    EXPECT_EQ(difference_text(b, b0), "2e+15");
+    const FitParam c = fixture_param(2, 0, "B", "300000000000000(1)", 3e14, 1, 0),
+                   c0 = fixture_param(2, 0, "B", "100000000000000(1)", 1e14, 1, 0);
+    EXPECT_EQ(difference_text(c, c0), "200000000000000");
 }
 
 TEST(MatchParams, ByIndexWhateverTheOrder) {
@@ -399,6 +424,16 @@ TEST(CorrelationDigits, AnRBelowOneNeverReadsAsOne) {
     for (const auto& c : cases) EXPECT_EQ(correlation_digits(c.r), c.text) << c.r;
     EXPECT_EQ(correlation_digits(std::nextafter(1.0, 0.0)).rfind("0.9999", 0), 0u);
     EXPECT_EQ(correlation_digits(std::nan("")), "");
+}
+
+TEST(CorrelationDigits, AnyMagnitudeWhole) {
+    // A broken listing's r far beyond 1 is shown as it is, not cut off.
+    for (double r : {1e50, -1e300, 1.7976931348623157e308}) {
+        const std::string digits = correlation_digits(r);
+        ASSERT_GT(digits.size(), 5u);
+        EXPECT_EQ(digits.substr(digits.size() - 5), ".0000") << r;
+        EXPECT_EQ(std::strtod(digits.c_str(), nullptr), std::fabs(r)) << r;
+    }
 }
 
 TEST(WithoutNegativeZero, OnlyAZeroLosesItsSign) {
