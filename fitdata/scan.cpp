@@ -812,9 +812,18 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
         }
         for (; k < n; ++k) q[k * stride + i] = scan_qn(s, from + 3 * k);
     }
+    // A blend's width row is printed with twelve blank fields whatever the count per state, so with
+    // more than six its numbers stand where six would put them, and it has no quantum numbers.
+    bool width_row = false;
+    if (dqn > 6 && s.size() >= c + 2 + 36) {
+        width_row = true;
+        for (std::size_t k = c + 2; k < c + 2 + 36 && width_row; ++k) width_row = s[k] == ' ';
+        if (width_row)
+            for (std::size_t k = 0; k < tb.nqn2; ++k) tb.t.QN[k * tb.stride + i] = 0;
+    }
     // Everything after the colon moves right with a wider line number and with more than six
     // quantum numbers per state.
-    long shift = (colon - 5) + 6L * std::max(0, dqn - 6);
+    long shift = (colon - 5) + (width_row ? 0 : 6L * std::max(0, dqn - 6));
     auto col = [shift](long base) { return static_cast<std::size_t>(base + shift); };
     std::size_t floor = col(43);
     double mfs = 0, cfs = 0, res = 0, unc = 0;

@@ -130,6 +130,16 @@ TEST_P(Counts, RowsWrittenWithTheCountNameIt) {
             EXPECT_EQ(t.qn_run(k)[i], q.empty() ? 0 : q[static_cast<std::size_t>(k)])
                 << "row " << i << " k " << k;
         }
+    // And its numbers, the blend's width row's too: that row keeps six counts' columns whatever n is.
+    for (int i = 0; i < t.rows; ++i) {
+        const Row& w = rows[static_cast<std::size_t>(i)];
+        const auto i_ = static_cast<std::size_t>(i);
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_NEAR(t.mfs[i_], w.mfs, 1e-5);
+        EXPECT_NEAR(t.cfs[i_], w.cfs, 1e-5);
+        EXPECT_NEAR(t.res[i_], w.diff, 1e-5);
+        EXPECT_NEAR(t.unc[i_], w.err, 1e-7);
+    }
 
     // A file read from where it stands, with CRLF line ends, says the same.
     std::string crlf;
