@@ -55,7 +55,8 @@ LineKey line_key(const FitTable& t, int i, int nqn, int& nan_serial) {
     return k;
 }
 
-// The pairing promised: the k-th occurrence of a line in cur pairs with its k-th occurrence in ref.
+// The pairing promised: the k-th occurrence of a line in cur pairs with its k-th occurrence in ref;
+// row by row only when every row holds the same line under the same listing line number.
 void check_rows(const FitTable& cur, const FitTable& ref) {
     const RowMatch m = match_rows(cur, ref);
     const int n = std::max(cur.rows, 0);
@@ -76,7 +77,8 @@ void check_rows(const FitTable& cur, const FitTable& ref) {
         }
         same = cur.rows == ref.rows;
         for (int i = 0; i < n && same; ++i) {
-            same = cur.mfs[static_cast<std::size_t>(i)] == ref.mfs[static_cast<std::size_t>(i)];
+            same = cur.line_number(i) == ref.line_number(i) &&
+                   cur.mfs[static_cast<std::size_t>(i)] == ref.mfs[static_cast<std::size_t>(i)];
             for (int q = 0; q < nqn && same; ++q) same = cur.qn_run(q)[i] == ref.qn_run(q)[i];
         }
     }
