@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "number_text.h"
 #include "scan.h"
 #include "store.h"
 
@@ -36,6 +37,11 @@ int write_error = 0;
     if (n < 0) write_error = errno != 0 ? errno : EIO;
 }
 
+// A double as every column prints it: the shortest text that reads back as the same double.
+std::string num(double v) {
+    return shortest_number(v);
+}
+
 enum class Output { rows, summary, params, iterations, correlations };
 
 void print_csv(const FitStore& st) {
@@ -50,10 +56,10 @@ void print_csv(const FitStore& st) {
             put("%d,%d", b + 1, i + 1);
             for (int k = 0; k < 2 * st.dqn; ++k) put(",%d", t.qn_run(k)[i]);
             std::size_t r = static_cast<std::size_t>(i);
-            put(",%.17g,%.17g,%.17g,%.17g,%s", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
-                t.longrow[r] ? "long" : "short");
-            put(",%d,%.17g,%.17g,%.17g,%.17g\n", t.excluded[r], t.est_err[r], t.own_calc(i), t.own_diff(i),
-                t.weight(i));
+            put(",%s,%s,%s,%s,%s", num(t.mfs[r]).c_str(), num(t.cfs[r]).c_str(), num(t.res[r]).c_str(),
+                num(t.unc[r]).c_str(), t.longrow[r] ? "long" : "short");
+            put(",%d,%s,%s,%s,%s\n", t.excluded[r], num(t.est_err[r]).c_str(), num(t.own_calc(i)).c_str(),
+                num(t.own_diff(i)).c_str(), num(t.weight(i)).c_str());
         }
     }
 }
@@ -62,7 +68,7 @@ void print_summary(const FitStore& st) {
     put("iteration,rows,rms,sigma\n");
     for (int b = 0; b < st.nblocks; ++b) {
         std::size_t i = static_cast<std::size_t>(b);
-        put("%d,%d,%.17g,%.17g\n", b + 1, st.tables[i].rows, st.rms[i], st.sigma[i]);
+        put("%d,%d,%s,%s\n", b + 1, st.tables[i].rows, num(st.rms[i]).c_str(), num(st.sigma[i]).c_str());
     }
     put("# lines=%d params=%d blocks=%d long=%d short=%d\n", st.nlines, st.nparams, st.nblocks, st.nlong,
         st.nshort);
@@ -80,17 +86,15 @@ void print_params(const FitStore& st) {
     put("iteration,index,code,label,value,error,change\n");
     for (int b = 0; b < st.nblocks; ++b) {
         for (const FitParam& p : st.iterations[static_cast<std::size_t>(b)].params)
-            put("%d,%d,%lld,%s,%.17g,%.17g,%.17g\n", b + 1, p.index, p.code, csv_field(p.label).c_str(),
-                p.value, p.error, p.change);
+            put("%d,%d,%lld,%s,%s,%s,%s\n", b + 1, p.index, p.code, csv_field(p.label).c_str(),
+                num(p.value).c_str(), num(p.error).c_str(), num(p.change).c_str());
     }
 }
 
 // ",value", or "," alone for a figure the block lacks.
 std::string opt_field(const std::optional<double>& v) {
     if (!v) return ",";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, ",%.17g", *v);
-    return buf;
+    return "," + num(*v);
 }
 
 void print_iterations(const FitStore& st) {
@@ -109,7 +113,7 @@ void print_iterations(const FitStore& st) {
 
 void print_correlations(const FitStore& st) {
     put("i,j,r\n");
-    for (const FitCorrelation& c : st.correlations) put("%d,%d,%.17g\n", c.i, c.j, c.r);
+    for (const FitCorrelation& c : st.correlations) put("%d,%d,%s\n", c.i, c.j, num(c.r).c_str());
 }
 
 } // namespace

@@ -172,14 +172,32 @@ double normalised_residual(const FitTable& t, int i) {
     return row_ratio(t, i);
 }
 
+std::vector<std::string> param_names(std::span<const FitParam> params) {
+    std::map<std::string, int> uses;
+    for (const FitParam& p : params) ++uses[p.label];
+    std::vector<std::string> names;
+    names.reserve(params.size());
+    for (const FitParam& p : params) {
+        if (!p.label.empty() && uses[p.label] == 1) {
+            names.push_back(p.label);
+            continue;
+        }
+        std::string name = "#" + std::to_string(p.index);
+        if (!p.label.empty()) name += " " + p.label;
+        names.push_back(name + " (" + std::to_string(p.code) + ")");
+    }
+    return names;
+}
+
 CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params) {
     CorrMatrix m;
     if (triples.empty()) return m;
+    const std::vector<std::string> names = param_names(params);
     std::map<int, int> pos; // index -> position
-    for (const FitParam& p : params)
-        if (pos.try_emplace(p.index, m.n).second) {
-            m.index.push_back(p.index);
-            m.labels.push_back(p.label);
+    for (std::size_t k = 0; k < params.size(); ++k)
+        if (pos.try_emplace(params[k].index, m.n).second) {
+            m.index.push_back(params[k].index);
+            m.labels.push_back(names[k]);
             ++m.n;
         }
     std::map<int, bool> extra;

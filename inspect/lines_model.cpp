@@ -3,6 +3,7 @@
 #include "lines_model.h"
 
 #include "display.h"
+#include "units.h"
 
 #include <QBrush>
 #include <QColor>
@@ -18,6 +19,9 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
     if (listingChanged || table != table_) {
         beginResetModel();
         table_ = table;
+        const units::Kinds kinds = units::count(table);
+        unit_ = QString::fromUtf8(units::of_header(kinds));
+        mixed_ = kinds.both();
         sorted_ = orderedRows();
         takeDrawn();
         applyFilter();
@@ -76,7 +80,8 @@ int LinesModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : line_column_count + static_cast<int>(extra_.size());
 }
 
-QString LinesModel::columnTitle(LineColumn column) {
+QString LinesModel::columnTitle(LineColumn column, const QString& unit) {
+    const auto with_unit = [&unit](const char* name) { return QStringLiteral("%1 (%2)").arg(name, unit); };
     switch (column) {
     case LineColumn::row:
         return "Row";
@@ -85,17 +90,17 @@ QString LinesModel::columnTitle(LineColumn column) {
     case LineColumn::lower:
         return "Lower";
     case LineColumn::measured:
-        return "Measured";
+        return with_unit("Measured");
     case LineColumn::calculated:
-        return "Calculated";
+        return with_unit("Calculated");
     case LineColumn::residual:
-        return "Residual";
+        return with_unit("Residual");
     case LineColumn::uncertainty:
-        return "Uncertainty";
+        return with_unit("Uncertainty");
     case LineColumn::ratio:
         return "Residual ÷ unc.";
     case LineColumn::est_err:
-        return "Est. error";
+        return with_unit("Est. error");
     case LineColumn::weight:
         return "Blend weight";
     case LineColumn::used:
@@ -164,13 +169,25 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
             return f;
         }
         return {};
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        const bool figure = column == LineColumn::measured || column == LineColumn::calculated ||
+                            column == LineColumn::residual || column == LineColumn::uncertainty ||
+                            column == LineColumn::est_err;
+        QString tip = figure ? QStringLiteral("%1 %2\n").arg(cellText(line, column, false),
+                                                             QString::fromUtf8(units::of_row(*table_, line)))
+                             : QString();
+        tip += units::infrared(*table_, line)
+                   ? QStringLiteral("Infrared line: its frequencies, residual, uncertainty and "
+                                    "errors are in cm\u207B\u00B9")
+                   : QStringLiteral("Microwave line: its frequencies, residual, uncertainty and "
+                                    "errors are in MHz");
         if (mapMode_ && state_[static_cast<std::size_t>(line)] == held_back)
-            return QStringLiteral(
-                "Held back by the map: by its threshold, or a bubble the graph cannot show");
+            tip +=
+                QStringLiteral("\nHeld back by the map: by its threshold, or a bubble the graph cannot show");
         if (mapMode_ && state_[static_cast<std::size_t>(line)] == not_drawn)
-            return QStringLiteral("Not drawn: left out by the map's change filters, or uncertainty 0");
-        return {};
+            tip += QStringLiteral("\nNot drawn: left out by the map's change filters, or uncertainty 0");
+        return tip;
+    }
     default:
         return {};
     }
@@ -185,8 +202,14 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     }
     const auto column = static_cast<LineColumn>(section);
-    if (role == Qt::DisplayRole) return columnTitle(column);
+    // The unit on a line of its own keeps the figures' columns narrow (copies join the lines again).
+    if (role == Qt::DisplayRole) return columnTitle(column, unit_).replace(" (" + unit_, "\n(" + unit_);
     if (role == Qt::ToolTipRole) {
+        // A table of both kinds names its one unit in the header: say the other's here.
+        const auto figure = [this](const char* tip) {
+            return mixed_ ? QStringLiteral("%1; in MHz, for infrared lines in cm\u207B\u00B9").arg(tip)
+                          : QString::fromUtf8(tip);
+        };
         switch (column) {
         case LineColumn::row:
             return "Row number in the iteration's line table (the same line in every iteration)";
@@ -194,16 +217,20 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
             return "Upper-state quantum numbers";
         case LineColumn::lower:
             return "Lower-state quantum numbers";
+        case LineColumn::measured:
+            return figure("Measured frequency");
         case LineColumn::calculated:
-            return "Calculated frequency (for a blend, the blend's average)";
+            return figure("Calculated frequency (for a blend, the blend's average)");
         case LineColumn::residual:
-            return "Measured minus calculated (for a blend, the blend's average)";
+            return figure("Measured minus calculated (for a blend, the blend's average)");
         case LineColumn::uncertainty:
-            return "Experimental uncertainty: positive for microwave lines, negative for infrared lines";
+            return figure(
+                "Experimental uncertainty: positive for microwave lines, negative for infrared lines");
         case LineColumn::ratio:
-            return "Residual divided by the uncertainty; sorts by its size, sign ignored";
+            return "Residual divided by the size of the uncertainty (an infrared line's is negative); sorts "
+                   "by its size, sign ignored";
         case LineColumn::est_err:
-            return "The fit's estimated error of the calculated frequency";
+            return figure("The fit's estimated error of the calculated frequency");
         case LineColumn::weight:
             return "Weight of the line in its blend (blank: not a blend)";
         case LineColumn::used:
@@ -248,7 +275,7 @@ void LinesModel::setExtraColumns(std::vector<ExtraLineColumn> columns) {
 }
 
 QString LinesModel::sectionTitle(int section) const {
-    if (section < line_column_count) return columnTitle(static_cast<LineColumn>(section));
+    if (section < line_column_count) return columnTitle(static_cast<LineColumn>(section), unit_);
     return extra_[static_cast<std::size_t>(section - line_column_count)].title;
 }
 

@@ -47,7 +47,10 @@ class LinesModel : public QAbstractTableModel {
     QString cellText(int line, LineColumn column, bool exact) const {
         return line_cell_text(*table_, line, column, exact);
     }
-    static QString columnTitle(LineColumn column);
+    // A column's title; a frequency, residual, uncertainty or error names `unit`.
+    static QString columnTitle(LineColumn column, const QString& unit = QStringLiteral("MHz"));
+    // The unit the headers name for the table shown: cm⁻¹ when it holds infrared lines alone.
+    QString headerUnit() const { return unit_; }
 
     // Replaces the added columns (none: the table's own only) and sorts again when sorted by one; a
     // sort by a column that goes away returns to the default, worst residual / uncertainty first.
@@ -73,6 +76,8 @@ class LinesModel : public QAbstractTableModel {
     std::vector<int> orderedRows() const;
 
     const FitTable* table_ = nullptr;
+    QString unit_ = QStringLiteral("MHz");
+    bool mixed_ = false;      // the table holds microwave and infrared lines
     std::vector<int> sorted_; // every row index, in the sort order
     std::vector<int> shown_;  // the rows the filter keeps, in the sort order
     std::vector<int> pos_;    // row index -> view row, or -1

@@ -2,6 +2,8 @@
 // Sort keys and text of the lines table's columns.
 #include "lines_order.h"
 
+#include "number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -22,7 +24,8 @@ double row_est_err(const FitTable& t, int i) {
 }
 
 double row_ratio(const FitTable& t, int i) {
-    const double u = t.unc[static_cast<std::size_t>(i)];
+    // The sign of an uncertainty says the line is infrared; the fit weighs it by the size alone.
+    const double u = std::fabs(t.unc[static_cast<std::size_t>(i)]);
     return u == 0 ? NAN : t.res[static_cast<std::size_t>(i)] / u;
 }
 
@@ -107,11 +110,5 @@ std::string quantum_numbers(const FitTable& t, int i, bool upper) {
 }
 
 std::string exact_number(double v) {
-    // Fixed notation where a listing's numbers live, so 0.0001 does not turn into 1e-04.
-    char buf[400];
-    const double a = std::fabs(v);
-    const bool fixed = a == 0 || (a >= 1e-5 && a < 1e16);
-    const auto r = std::to_chars(buf, buf + sizeof buf, v,
-                                 fixed ? std::chars_format::fixed : std::chars_format::scientific);
-    return std::string(buf, r.ptr);
+    return shortest_number(v);
 }

@@ -29,7 +29,7 @@ int table_dqn(const FitTable& t);
 // Row i's per-row flags, safe for a table whose reader left them empty: not excluded, no est. error.
 bool row_excluded(const FitTable& t, int i);
 double row_est_err(const FitTable& t, int i);
-// res / unc, or NaN when unc is 0.
+// res / |unc| (an infrared line's uncertainty is negative), or NaN when unc is 0.
 double row_ratio(const FitTable& t, int i);
 
 // Row indices 0..n-1 ordered by key(i), ascending or descending: equal keys keep row order, and a key

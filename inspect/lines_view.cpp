@@ -160,8 +160,9 @@ void LinesView::fitColumns() {
         for (int r = 0; r < rows; r += step)
             text = std::max(text, fm.horizontalAdvance(model_->index(r, c).data().toString()));
         // Room for the cell's margins, and round the title for the header's.
-        const int title =
-            hfm.horizontalAdvance(LinesModel::columnTitle(static_cast<LineColumn>(c))) + 2 * digit;
+        int title = 0;
+        for (const QString& part : model_->headerData(c, Qt::Horizontal).toString().split('\n'))
+            title = std::max(title, hfm.horizontalAdvance(part) + 2 * digit);
         table_->setColumnWidth(c, std::max(text + digit + 2, title));
     }
 }
