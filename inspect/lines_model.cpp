@@ -22,6 +22,7 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
         const units::Kinds kinds = units::count(table);
         unit_ = QString::fromUtf8(units::of_header(kinds));
         mixed_ = kinds.both();
+        takeDecimals();
         sorted_ = orderedRows();
         takeDrawn();
         applyFilter();
@@ -36,6 +37,60 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
     } else if (!shown_.empty()) {
         emit dataChanged(index(0, 0), index(static_cast<int>(shown_.size()) - 1, columnCount() - 1));
     }
+}
+
+namespace {
+
+// The columns whose figures line up on the point, and a figure of each.
+bool aligned_column(LineColumn c) {
+    return c == LineColumn::measured || c == LineColumn::calculated || c == LineColumn::residual ||
+           c == LineColumn::uncertainty || c == LineColumn::est_err || c == LineColumn::weight;
+}
+
+double figure_of(const FitTable& t, int i, LineColumn c) {
+    const auto k = static_cast<std::size_t>(i);
+    switch (c) {
+    case LineColumn::measured:
+        return t.mfs[k];
+    case LineColumn::calculated:
+        return t.cfs[k];
+    case LineColumn::residual:
+        return t.res[k];
+    case LineColumn::uncertainty:
+        return t.unc[k];
+    case LineColumn::est_err:
+        return row_est_err(t, i);
+    default:
+        return t.weight(i);
+    }
+}
+
+} // namespace
+
+void LinesModel::takeDecimals() {
+    decimals_.assign(line_column_count, -1);
+    if (!table_) return;
+    // Every row of a listing's size; of a larger table an even sample, so a load stays quick.
+    constexpr int counted = 200000;
+    const int step = std::max(1, table_->rows / counted);
+    for (int c = 0; c < line_column_count; ++c) {
+        const auto column = static_cast<LineColumn>(c);
+        if (!aligned_column(column)) continue;
+        int most = 0;
+        for (int i = 0; i < table_->rows; i += step) {
+            if (column == LineColumn::weight && !table_->blend_of(i)) continue;
+            most = std::max(most, number_decimals(figure_of(*table_, i, column)));
+        }
+        decimals_[static_cast<std::size_t>(c)] = most;
+    }
+}
+
+QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
+    const auto c = static_cast<std::size_t>(column);
+    if (exact || c >= decimals_.size() || decimals_[c] < 0 ||
+        (column == LineColumn::weight && !table_->blend_of(line)))
+        return line_cell_text(*table_, line, column, exact);
+    return QString::fromStdString(number_with_decimals(figure_of(*table_, line, column), decimals_[c]));
 }
 
 void LinesModel::takeDrawn() {
@@ -130,7 +185,8 @@ QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exac
     case LineColumn::ratio: {
         const double r = row_ratio(t, line);
         if (std::isnan(r)) return exact ? QString() : QStringLiteral("—");
-        return exact ? num(r) : QString::number(r, 'f', std::fabs(r) < 1e5 ? 2 : 0);
+        // Two decimals for every ratio, so that the column lines up on the point.
+        return exact ? num(r) : QString::number(r, 'f', 2);
     }
     case LineColumn::est_err:
         return num(row_est_err(t, line));

@@ -43,10 +43,9 @@ class LinesModel : public QAbstractTableModel {
     int viewRowOf(int line) const;
     int lineCount() const { return table_ ? table_->rows : 0; }
 
-    // A cell as text (line_cell_text of the table shown).
-    QString cellText(int line, LineColumn column, bool exact) const {
-        return line_cell_text(*table_, line, column, exact);
-    }
+    // A cell as text (line_cell_text of the table shown); shown (not exact), the figures of one column
+    // carry the same number of decimals.
+    QString cellText(int line, LineColumn column, bool exact) const;
     // A column's title; a frequency, residual, uncertainty or error names `unit`.
     static QString columnTitle(LineColumn column, const QString& unit = QStringLiteral("MHz"));
     // The unit the headers name for the table shown: cm⁻¹ when it holds infrared lines alone.
@@ -72,12 +71,16 @@ class LinesModel : public QAbstractTableModel {
   private:
     enum State : unsigned char { not_drawn, drawn_now, held_back };
     void takeDrawn();
+    void takeDecimals();
     void applyFilter();
     std::vector<int> orderedRows() const;
 
     const FitTable* table_ = nullptr;
     QString unit_ = QStringLiteral("MHz");
-    bool mixed_ = false;      // the table holds microwave and infrared lines
+    bool mixed_ = false; // the table holds microwave and infrared lines
+    // Per column, the most decimals a figure of it has (so at least those the listing printed for the
+    // figures that end in a non-zero digit); -1 for a column without figures.
+    std::vector<int> decimals_;
     std::vector<int> sorted_; // every row index, in the sort order
     std::vector<int> shown_;  // the rows the filter keeps, in the sort order
     std::vector<int> pos_;    // row index -> view row, or -1

@@ -112,3 +112,19 @@ std::string quantum_numbers(const FitTable& t, int i, bool upper) {
 std::string exact_number(double v) {
     return shortest_number(v);
 }
+
+int number_decimals(double v) {
+    const std::string s = exact_number(v);
+    if (s.find_first_of("eEn") != std::string::npos) return -1; // exponent form, inf, nan
+    const std::size_t point = s.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(s.size() - point - 1);
+}
+
+std::string number_with_decimals(double v, int decimals) {
+    std::string s = exact_number(v);
+    const int have = number_decimals(v);
+    if (have < 0 || have >= decimals) return s;
+    if (have == 0) s += '.';
+    s.append(static_cast<std::size_t>(decimals - have), '0');
+    return s;
+}

@@ -46,3 +46,10 @@ std::string quantum_numbers(const FitTable& t, int i, bool upper);
 
 // The shortest decimal that reads back as v (so a number shows as the listing wrote it).
 std::string exact_number(double v);
+
+// The decimals exact_number(v) writes after the point, or -1 when it writes v in exponent form.
+int number_decimals(double v);
+
+// exact_number(v) with zeros added up to `decimals` decimals, so that the numbers of a column line up
+// on the point; a number in exponent form, or with more decimals, as exact_number writes it.
+std::string number_with_decimals(double v, int decimals);
