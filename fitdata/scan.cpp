@@ -717,6 +717,18 @@ struct RowShapes {
 #endif
 };
 
+// Raises the table's decimals per figure column to those of this row's numbers, which end at `ends`
+// (npos: not read): the digits between the point and the end.
+void note_decimals(FitTable& t, std::string_view s, const std::size_t (&ends)[FitTable::figure_columns]) {
+    for (int k = 0; k < FitTable::figure_columns; ++k) {
+        std::size_t end = ends[k], i = end;
+        if (end == std::string_view::npos || end > s.size()) continue;
+        while (i > 0 && is_digit(s[i - 1])) --i;
+        if (i > 0 && s[i - 1] == '.' && end - i > t.decimals[k])
+            t.decimals[k] = static_cast<unsigned char>(end - i);
+    }
+}
+
 void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder& tb, RowShapes& shapes) {
     std::string_view s = ln.text;
     std::size_t c = static_cast<std::size_t>(colon);
@@ -748,11 +760,11 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     auto col = [shift](long base) { return static_cast<std::size_t>(base + shift); };
     std::size_t floor = col(43);
     double mfs = 0, cfs = 0, res = 0, unc = 0;
-    shapes.column(MFS, s, col(45), floor, mfs);
+    const std::size_t mfs_end = shapes.column(MFS, s, col(45), floor, mfs);
     bool is_long = ln.len >= col(105);
-    std::size_t cfs_end = is_long
-                              ? shapes.next(AVG_RES, s, shapes.column(AVG_CFS, s, col(105), floor, cfs), res)
-                              : shapes.next(RES, s, shapes.column(CFS, s, col(59), floor, cfs), res);
+    const std::size_t calc_end = is_long ? shapes.column(AVG_CFS, s, col(105), floor, cfs)
+                                         : shapes.column(CFS, s, col(59), floor, cfs);
+    std::size_t cfs_end = shapes.next(is_long ? AVG_RES : RES, s, calc_end, res);
     std::size_t unc_end = shapes.column(UNC, s, col(83), floor, unc);
     tb.t.mfs.push_back(mfs);
     tb.t.cfs.push_back(cfs);
@@ -762,7 +774,8 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     // The fit's estimated error follows the uncertainty; a blend's own calculated frequency and
     // residual stand where a short row has them, and its weight follows the averaged residual.
     double est = 0;
-    shapes.next(EST, s, unc_end, est);
+    const std::size_t est_end = shapes.next(EST, s, unc_end, est);
+    note_decimals(tb.t, s, {mfs_end, calc_end, cfs_end, unc_end, est_end});
     tb.t.excluded.push_back(excluded ? 1 : 0);
     tb.t.est_err.push_back(est);
     if (is_long) {

@@ -67,6 +67,9 @@ double figure_of(const FitTable& t, int i, LineColumn c) {
 
 } // namespace
 
+// More decimals than a listing prints: the digits of a value computed rather than read.
+constexpr int max_decimals = 9;
+
 void LinesModel::takeDecimals() {
     decimals_.assign(line_column_count, -1);
     if (!table_) return;
@@ -76,11 +79,17 @@ void LinesModel::takeDecimals() {
     for (int c = 0; c < line_column_count; ++c) {
         const auto column = static_cast<LineColumn>(c);
         if (!aligned_column(column)) continue;
-        int most = 0;
-        for (int i = 0; i < table_->rows; i += step) {
-            if (column == LineColumn::weight && !table_->blend_of(i)) continue;
-            most = std::max(most, number_decimals(figure_of(*table_, i, column)));
-        }
+        // As many as the listing printed (a figure read from it needs no more); for a table the
+        // listing did not say it of, as many as its figures need, leaving out those that carry the
+        // noise of arithmetic (304248.11450000001).
+        const int printed = column == LineColumn::est_err ? 4 : c - static_cast<int>(LineColumn::measured);
+        int most = column != LineColumn::weight ? table_->decimals[printed] : 0;
+        if (most == 0)
+            for (int i = 0; i < table_->rows; i += step) {
+                if (column == LineColumn::weight && !table_->blend_of(i)) continue;
+                const int d = number_decimals(figure_of(*table_, i, column));
+                if (d <= max_decimals) most = std::max(most, d);
+            }
         decimals_[static_cast<std::size_t>(c)] = most;
     }
 }
@@ -259,7 +268,10 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
     }
     const auto column = static_cast<LineColumn>(section);
     // The unit on a line of its own keeps the figures' columns narrow (copies join the lines again).
-    if (role == Qt::DisplayRole) return columnTitle(column, unit_).replace(" (" + unit_, "\n(" + unit_);
+    if (role == Qt::DisplayRole) {
+        if (column == LineColumn::ratio) return QStringLiteral("Residual\n\u00f7 unc.");
+        return columnTitle(column, unit_).replace(" (" + unit_, "\n(" + unit_);
+    }
     if (role == Qt::ToolTipRole) {
         // A table of both kinds names its one unit in the header: say the other's here.
         const auto figure = [this](const char* tip) {

@@ -78,8 +78,8 @@ class LinesModel : public QAbstractTableModel {
     const FitTable* table_ = nullptr;
     QString unit_ = QStringLiteral("MHz");
     bool mixed_ = false; // the table holds microwave and infrared lines
-    // Per column, the most decimals a figure of it has (so at least those the listing printed for the
-    // figures that end in a non-zero digit); -1 for a column without figures.
+    // Per column, the decimals its figures show: those the listing printed for it, or more where a
+    // figure needs them; -1 for a column without figures.
     std::vector<int> decimals_;
     std::vector<int> sorted_; // every row index, in the sort order
     std::vector<int> shown_;  // the rows the filter keeps, in the sort order

@@ -168,7 +168,7 @@ TEST_F(Inspect, TheFiguresUpToResidualOverUncertaintyShowWithoutScrolling) {
     }
     // The order is as it was.
     EXPECT_EQ(model()->headerData(5, Qt::Horizontal).toString(), "Residual\n(MHz)");
-    EXPECT_EQ(model()->headerData(last, Qt::Horizontal).toString(), "Residual \u00f7 unc.");
+    EXPECT_EQ(model()->headerData(last, Qt::Horizontal).toString(), "Residual\n\u00f7 unc.");
 }
 
 TEST_F(Inspect, ThePlotRingAndTheSizeReadOutsShowTheirWholeText) {
@@ -425,7 +425,7 @@ TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
     };
     EXPECT_EQ(cell(1, LineColumn::used), "no");
     EXPECT_EQ(cell(2, LineColumn::weight), "0.415");
-    EXPECT_EQ(cell(0, LineColumn::est_err), "0.0012");
+    EXPECT_EQ(cell(0, LineColumn::est_err), "0.00120"); // as the listing printed it
     EXPECT_EQ(cell(4, LineColumn::weight), "");
 }
 

@@ -119,7 +119,7 @@ TEST_F(Units, HeadersCellsAndTheGraphNameTheUnits) {
     } headers[] = {
         {LineColumn::measured, "Measured\n(MHz)"},  {LineColumn::calculated, "Calculated\n(MHz)"},
         {LineColumn::residual, "Residual\n(MHz)"},  {LineColumn::uncertainty, "Uncertainty\n(MHz)"},
-        {LineColumn::est_err, "Est. error\n(MHz)"}, {LineColumn::ratio, "Residual \u00f7 unc."},
+        {LineColumn::est_err, "Est. error\n(MHz)"}, {LineColumn::ratio, "Residual\n\u00f7 unc."},
         {LineColumn::weight, "Blend weight"}};
     for (const auto& h : headers) {
         const int c = static_cast<int>(h.column);
@@ -244,6 +244,14 @@ TEST_F(Units, TheFiguresOfAColumnLineUpOnThePoint) {
     EXPECT_EQ(shown(2, LineColumn::measured).toStdString(), "1250.67050");
     EXPECT_EQ(shown(3, LineColumn::measured).toStdString(), "88001.50000");
     EXPECT_EQ(shown(2, LineColumn::residual).toStdString(), "-0.00300");
+    // The decimals the listing printed, though no figure needs them all: 0.05000, -0.00050.
+    EXPECT_EQ(shown(0, LineColumn::uncertainty).toStdString(), "0.05000");
+    EXPECT_EQ(shown(1, LineColumn::uncertainty).toStdString(), "-0.00050");
+    EXPECT_EQ(shown(0, LineColumn::est_err).toStdString(), "0.00120");
+    EXPECT_EQ(shown(1, LineColumn::est_err).toStdString(), "0.00000");
+    for (int k = 0; k < FitTable::figure_columns; ++k) EXPECT_EQ(tables[0].decimals[k], 5) << k;
+    // Copies stay exact, in the shortest digits.
+    EXPECT_EQ(model()->cellText(0, LineColumn::measured, true).toStdString(), "715392.98");
     for (int c = 0; c < line_column_count; ++c) {
         const auto column = static_cast<LineColumn>(c);
         if (column == LineColumn::upper || column == LineColumn::lower || column == LineColumn::used)
