@@ -3,12 +3,14 @@
 #include "correlations.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,6 +59,17 @@ QSharedPointer<QCPAxisTickerText> label_ticker(QCPAxis* axis, const CorrMatrix& 
     for (int a = 0; a < m.n; ++a)
         t->addTick(a, QString::fromStdString(m.labels[static_cast<std::size_t>(a)]));
     return t;
+}
+
+// The list of pairs as wide as its longest pair of names needs, so that none is cut short.
+void fit_pairs_width(QTableWidget* pairs) {
+    int widest = 0;
+    for (int k = 0; k < pairs->rowCount(); ++k)
+        if (const QTableWidgetItem* item = pairs->item(k, 0))
+            widest = std::max(widest, QFontMetrics(item->font()).horizontalAdvance(item->text()));
+    const int r = pairs->fontMetrics().horizontalAdvance("-0.0000") + 24;
+    const int least = pairs->fontMetrics().horizontalAdvance("Most correlated  -0.000") + 30;
+    pairs->setMinimumWidth(std::max(least, widest + 16 + r + pairs->verticalScrollBar()->sizeHint().width()));
 }
 
 } // namespace
@@ -185,6 +198,7 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         pairs_->setItem(k, 0, item);
         pairs_->setItem(k, 1, r);
     }
+    fit_pairs_width(pairs_);
     readout_->setText(
         QString("%1 parameters; %2 %3 with |r| \u2265 %4 outlined. Hover over a cell to read it.")
             .arg(n)

@@ -307,6 +307,10 @@ TEST_F(Units, ParametersOfOneLabelAreNamedByNumberAndCode) {
     for (int a = 0; a < 4; ++a) EXPECT_EQ(corr.matrix().labels[static_cast<std::size_t>(a)], names[a]);
     ASSERT_GE(corr.pairs()->rowCount(), 1);
     EXPECT_EQ(corr.pairs()->item(0, 0)->text().toStdString(), "#2 A (10000) \u2013 #3 A (10011)");
+    // Shown whole, not cut short.
+    QApplication::processEvents();
+    const QTableWidgetItem* first = corr.pairs()->item(0, 0);
+    EXPECT_GE(corr.pairs()->columnWidth(0), QFontMetrics(first->font()).horizontalAdvance(first->text()));
     corr.plot()->replot();
     const QString cell = corr.text_at(corr.pixel_of(2, 1));
     EXPECT_TRUE(cell.contains("#2 A (10000)") && cell.contains("#3 A (10011)")) << cell.toStdString();
