@@ -775,17 +775,18 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     // residual stand where a short row has them, and its weight follows the averaged residual.
     double est = 0;
     const std::size_t est_end = shapes.next(EST, s, unc_end, est);
-    note_decimals(tb.t, s, {mfs_end, calc_end, cfs_end, unc_end, est_end});
     tb.t.excluded.push_back(excluded ? 1 : 0);
     tb.t.est_err.push_back(est);
+    std::size_t wt_end = std::string_view::npos;
     if (is_long) {
         // Filled in place: a copy would load the figures back as one wide read just after they were
         // stored one by one, which the processor cannot forward and waits for.
         BlendRow& b = tb.t.blends.emplace_back();
         b.row = static_cast<int>(i);
         shapes.next(OWN_RES, s, shapes.column(OWN_CFS, s, col(59), floor, b.own_calc), b.own_diff);
-        shapes.next(WT, s, cfs_end, b.wt);
+        wt_end = shapes.next(WT, s, cfs_end, b.wt);
     }
+    note_decimals(tb.t, s, {mfs_end, calc_end, cfs_end, unc_end, est_end, wt_end});
 }
 
 ScanResult refuse(std::string reason) {

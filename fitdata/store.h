@@ -34,8 +34,9 @@ struct FitTable {
     // Long-layout rows only, in row order (sparse, so short rows cost nothing here).
     std::vector<BlendRow> blends;
     // The most digits after the point the listing printed in each figure column: measured, calculated
-    // (a blend's average), residual (likewise), uncertainty and EST.ERR.; 0 where no row had a point.
-    static constexpr int figure_columns = 5;
+    // (a blend's average), residual (likewise), uncertainty, EST.ERR. and blend weight; 0 where no row
+    // had a point.
+    static constexpr int figure_columns = 6;
     unsigned char decimals[figure_columns] = {};
 
     // The run of quantum numbers at position k (0 <= k < 2*dqn), `rows` values.

@@ -82,8 +82,10 @@ void LinesModel::takeDecimals() {
         // As many as the listing printed (a figure read from it needs no more); for a table the
         // listing did not say it of, as many as its figures need, leaving out those that carry the
         // noise of arithmetic (304248.11450000001).
-        const int printed = column == LineColumn::est_err ? 4 : c - static_cast<int>(LineColumn::measured);
-        int most = column != LineColumn::weight ? table_->decimals[printed] : 0;
+        const int printed = column == LineColumn::est_err  ? 4
+                            : column == LineColumn::weight ? 5
+                                                           : c - static_cast<int>(LineColumn::measured);
+        int most = table_->decimals[printed];
         if (most == 0)
             for (int i = 0; i < table_->rows; i += step) {
                 if (column == LineColumn::weight && !table_->blend_of(i)) continue;

@@ -424,7 +424,7 @@ TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
         return model()->index(model()->viewRowOf(line), static_cast<int>(c)).data().toString().toStdString();
     };
     EXPECT_EQ(cell(1, LineColumn::used), "no");
-    EXPECT_EQ(cell(2, LineColumn::weight), "0.415");
+    EXPECT_EQ(cell(2, LineColumn::weight), "0.4150");   // as the listing printed it
     EXPECT_EQ(cell(0, LineColumn::est_err), "0.00120"); // as the listing printed it
     EXPECT_EQ(cell(4, LineColumn::weight), "");
 }

@@ -249,7 +249,8 @@ TEST_F(Units, TheFiguresOfAColumnLineUpOnThePoint) {
     EXPECT_EQ(shown(1, LineColumn::uncertainty).toStdString(), "-0.00050");
     EXPECT_EQ(shown(0, LineColumn::est_err).toStdString(), "0.00120");
     EXPECT_EQ(shown(1, LineColumn::est_err).toStdString(), "0.00000");
-    for (int k = 0; k < FitTable::figure_columns; ++k) EXPECT_EQ(tables[0].decimals[k], 5) << k;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(tables[0].decimals[k], 5) << k;
+    EXPECT_EQ(tables[0].decimals[5], 0); // no blend, no weight
     // Copies stay exact, in the shortest digits.
     EXPECT_EQ(model()->cellText(0, LineColumn::measured, true).toStdString(), "715392.98");
     for (int c = 0; c < line_column_count; ++c) {
