@@ -664,17 +664,37 @@ enum Site { MFS, CFS, RES, AVG_CFS, AVG_RES, UNC, EST, OWN_CFS, OWN_RES, WT, SIT
 
 struct RowShapes {
     Shape at[SITES];
+    // The most digits after the point each site's numbers had, noted where a shape is learned: a
+    // number read by a known shape has as many as the one it was learned from.
+    unsigned char decimals[SITES] = {};
+
+    void note(Site k, std::string_view s, std::size_t end) {
+        if (end == std::string_view::npos || end > s.size()) return;
+        std::size_t i = end;
+        while (i > 0 && is_digit(s[i - 1])) --i;
+        if (i > 0 && s[i - 1] == '.' && end - i > decimals[k])
+            decimals[k] = static_cast<unsigned char>(end - i);
+    }
+    // Into the table's figure columns (FitTable::decimals).
+    void put_decimals(FitTable& t) const {
+        const Site sites[][2] = {{MFS, MFS}, {CFS, AVG_CFS}, {RES, AVG_RES},
+                                 {UNC, UNC}, {EST, EST},     {WT, WT}};
+        for (int k = 0; k < FitTable::figure_columns; ++k)
+            t.decimals[k] = std::max(decimals[sites[k][0]], decimals[sites[k][1]]);
+    }
 
     // The general scans, out of line: they run only when a row's number changed its shape.
     [[gnu::noinline]] std::size_t column_anew(Site k, std::string_view s, std::size_t col, std::size_t floor,
                                               double& out) {
         std::size_t end = scan_at_column(s, col, out, floor);
         at[k] = learn_shape(s, col, floor, true, end, out);
+        note(k, s, end);
         return end;
     }
     [[gnu::noinline]] std::size_t next_anew(Site k, std::string_view s, std::size_t after, double& out) {
         std::size_t end = scan_double(s, after, out);
         at[k] = learn_shape(s, after, 0, false, end, out);
+        note(k, s, end);
         return end;
     }
 
@@ -717,18 +737,6 @@ struct RowShapes {
 #endif
 };
 
-// Raises the table's decimals per figure column to those of this row's numbers, which end at `ends`
-// (npos: not read): the digits between the point and the end.
-void note_decimals(FitTable& t, std::string_view s, const std::size_t (&ends)[FitTable::figure_columns]) {
-    for (int k = 0; k < FitTable::figure_columns; ++k) {
-        std::size_t end = ends[k], i = end;
-        if (end == std::string_view::npos || end > s.size()) continue;
-        while (i > 0 && is_digit(s[i - 1])) --i;
-        if (i > 0 && s[i - 1] == '.' && end - i > t.decimals[k])
-            t.decimals[k] = static_cast<unsigned char>(end - i);
-    }
-}
-
 void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder& tb, RowShapes& shapes) {
     std::string_view s = ln.text;
     std::size_t c = static_cast<std::size_t>(colon);
@@ -760,11 +768,11 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     auto col = [shift](long base) { return static_cast<std::size_t>(base + shift); };
     std::size_t floor = col(43);
     double mfs = 0, cfs = 0, res = 0, unc = 0;
-    const std::size_t mfs_end = shapes.column(MFS, s, col(45), floor, mfs);
+    shapes.column(MFS, s, col(45), floor, mfs);
     bool is_long = ln.len >= col(105);
-    const std::size_t calc_end = is_long ? shapes.column(AVG_CFS, s, col(105), floor, cfs)
-                                         : shapes.column(CFS, s, col(59), floor, cfs);
-    std::size_t cfs_end = shapes.next(is_long ? AVG_RES : RES, s, calc_end, res);
+    std::size_t cfs_end = is_long
+                              ? shapes.next(AVG_RES, s, shapes.column(AVG_CFS, s, col(105), floor, cfs), res)
+                              : shapes.next(RES, s, shapes.column(CFS, s, col(59), floor, cfs), res);
     std::size_t unc_end = shapes.column(UNC, s, col(83), floor, unc);
     tb.t.mfs.push_back(mfs);
     tb.t.cfs.push_back(cfs);
@@ -774,19 +782,17 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     // The fit's estimated error follows the uncertainty; a blend's own calculated frequency and
     // residual stand where a short row has them, and its weight follows the averaged residual.
     double est = 0;
-    const std::size_t est_end = shapes.next(EST, s, unc_end, est);
+    shapes.next(EST, s, unc_end, est);
     tb.t.excluded.push_back(excluded ? 1 : 0);
     tb.t.est_err.push_back(est);
-    std::size_t wt_end = std::string_view::npos;
     if (is_long) {
         // Filled in place: a copy would load the figures back as one wide read just after they were
         // stored one by one, which the processor cannot forward and waits for.
         BlendRow& b = tb.t.blends.emplace_back();
         b.row = static_cast<int>(i);
         shapes.next(OWN_RES, s, shapes.column(OWN_CFS, s, col(59), floor, b.own_calc), b.own_diff);
-        wt_end = shapes.next(WT, s, cfs_end, b.wt);
+        shapes.next(WT, s, cfs_end, b.wt);
     }
-    note_decimals(tb.t, s, {mfs_end, calc_end, cfs_end, unc_end, est_end, wt_end});
 }
 
 ScanResult refuse(std::string reason) {
@@ -865,6 +871,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             std::size_t b = static_cast<std::size_t>(st.nblocks);
             if (st.tables.size() <= b) st.tables.resize(b + 1);
             st.tables[b] = tb.finish();
+            shapes.put_decimals(st.tables[b]);
             st.nlong = st.tables[b].nlong;
             st.nshort = st.tables[b].nshort;
             if (!more) break;

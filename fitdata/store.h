@@ -33,9 +33,9 @@ struct FitTable {
     std::vector<double> est_err;
     // Long-layout rows only, in row order (sparse, so short rows cost nothing here).
     std::vector<BlendRow> blends;
-    // The most digits after the point the listing printed in each figure column: measured, calculated
-    // (a blend's average), residual (likewise), uncertainty, EST.ERR. and blend weight; 0 where no row
-    // had a point.
+    // The most digits after the point the listing printed, in this table or one before it, in each
+    // figure column: measured, calculated (a blend's average), residual (likewise), uncertainty,
+    // EST.ERR. and blend weight; 0 where no row had a point.
     static constexpr int figure_columns = 6;
     unsigned char decimals[figure_columns] = {};
 
