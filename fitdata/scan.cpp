@@ -734,17 +734,37 @@ enum Site { MFS, CFS, RES, AVG_CFS, AVG_RES, UNC, EST, OWN_CFS, OWN_RES, WT, SIT
 
 struct RowShapes {
     Shape at[SITES];
+    // The most digits after the point each site's numbers had, noted where a shape is learned: a
+    // number read by a known shape has as many as the one it was learned from.
+    unsigned char decimals[SITES] = {};
+
+    void note(Site k, std::string_view s, std::size_t end) {
+        if (end == std::string_view::npos || end > s.size()) return;
+        std::size_t i = end;
+        while (i > 0 && is_digit(s[i - 1])) --i;
+        if (i > 0 && s[i - 1] == '.' && end - i > decimals[k])
+            decimals[k] = static_cast<unsigned char>(end - i);
+    }
+    // Into the table's figure columns (FitTable::decimals).
+    void put_decimals(FitTable& t) const {
+        const Site sites[][2] = {{MFS, MFS}, {CFS, AVG_CFS}, {RES, AVG_RES},
+                                 {UNC, UNC}, {EST, EST},     {WT, WT}};
+        for (int k = 0; k < FitTable::figure_columns; ++k)
+            t.decimals[k] = std::max(decimals[sites[k][0]], decimals[sites[k][1]]);
+    }
 
     // The general scans, out of line: they run only when a row's number changed its shape.
     [[gnu::noinline]] std::size_t column_anew(Site k, std::string_view s, std::size_t col, std::size_t floor,
                                               double& out) {
         std::size_t end = scan_at_column(s, col, out, floor);
         at[k] = learn_shape(s, col, floor, true, end, out);
+        note(k, s, end);
         return end;
     }
     [[gnu::noinline]] std::size_t next_anew(Site k, std::string_view s, std::size_t after, double& out) {
         std::size_t end = scan_double(s, after, out);
         at[k] = learn_shape(s, after, 0, false, end, out);
+        note(k, s, end);
         return end;
     }
 
@@ -1010,6 +1030,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             std::size_t b = static_cast<std::size_t>(st.nblocks);
             if (st.tables.size() <= b) st.tables.resize(b + 1);
             st.tables[b] = tb.finish();
+            shapes.put_decimals(st.tables[b]);
             st.nlong = st.tables[b].nlong;
             st.nshort = st.tables[b].nshort;
             if (!more) break;

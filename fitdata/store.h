@@ -37,6 +37,11 @@ struct FitTable {
     std::vector<int> line;
     // Long-layout rows only, in row order (sparse, so short rows cost nothing here).
     std::vector<BlendRow> blends;
+    // The most digits after the point the listing printed, in this table or one before it, in each
+    // figure column: measured, calculated (a blend's average), residual (likewise), uncertainty,
+    // EST.ERR. and blend weight; 0 where no row had a point.
+    static constexpr int figure_columns = 6;
+    unsigned char decimals[figure_columns] = {};
 
     // The run of quantum numbers at position k (0 <= k < 2*dqn), `rows` values.
     const int* qn_run(int k) const { return QN.data() + static_cast<std::size_t>(k) * rows; }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "guess_nqn.h"
+#include "number_text.h"
 #include "scan.h"
 #include "store.h"
 
@@ -39,6 +40,11 @@ int write_error = 0;
     if (n < 0) write_error = errno != 0 ? errno : EIO;
 }
 
+// A double as every column prints it: the shortest text that reads back as the same double.
+std::string num(double v) {
+    return shortest_number(v);
+}
+
 enum class Output { rows, summary, params, iterations, correlations, guess };
 
 void print_csv(const FitStore& st) {
@@ -53,20 +59,17 @@ void print_csv(const FitStore& st) {
             put("%d,%d", b + 1, i + 1);
             for (int k = 0; k < 2 * st.dqn; ++k) put(",%d", t.qn_run(k)[i]);
             std::size_t r = static_cast<std::size_t>(i);
-            put(",%.17g,%.17g,%.17g,%.17g,%s", t.mfs[r], t.cfs[r], t.res[r], t.unc[r],
-                t.longrow[r] ? "long" : "short");
-            put(",%d,%.17g,%.17g,%.17g,%.17g,%d\n", t.excluded[r], t.est_err[r], t.own_calc(i), t.own_diff(i),
-                t.weight(i), t.line_number(i));
+            put(",%s,%s,%s,%s,%s", num(t.mfs[r]).c_str(), num(t.cfs[r]).c_str(), num(t.res[r]).c_str(),
+                num(t.unc[r]).c_str(), t.longrow[r] ? "long" : "short");
+            put(",%d,%s,%s,%s,%s,%d\n", t.excluded[r], num(t.est_err[r]).c_str(), num(t.own_calc(i)).c_str(),
+                num(t.own_diff(i)).c_str(), num(t.weight(i)).c_str(), t.line_number(i));
         }
     }
 }
 
 // ",value", or "," alone for a figure the listing did not give (NaN).
 std::string num_field(double v) {
-    if (std::isnan(v)) return ",";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, ",%.17g", v);
-    return buf;
+    return std::isnan(v) ? "," : "," + num(v);
 }
 
 void print_summary(const FitStore& st) {
@@ -101,9 +104,7 @@ void print_params(const FitStore& st) {
 // ",value", or "," alone for a figure the block lacks.
 std::string opt_field(const std::optional<double>& v) {
     if (!v) return ",";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, ",%.17g", *v);
-    return buf;
+    return "," + num(*v);
 }
 
 void print_iterations(const FitStore& st) {
@@ -122,7 +123,7 @@ void print_iterations(const FitStore& st) {
 
 void print_correlations(const FitStore& st) {
     put("i,j,r\n");
-    for (const FitCorrelation& c : st.correlations) put("%d,%d,%.17g\n", c.i, c.j, c.r);
+    for (const FitCorrelation& c : st.correlations) put("%d,%d,%s\n", c.i, c.j, num(c.r).c_str());
 }
 
 // 0 once everything printed has reached stdout; 1 with "write error: ..." on stderr when it has not.

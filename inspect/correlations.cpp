@@ -3,6 +3,7 @@
 #include "correlations.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -175,6 +176,17 @@ class OutlinedMap : public QCPColorMap {
     bool mirrored_ = false;
 };
 
+// The list of pairs as wide as its longest pair of names needs, so that none is cut short.
+void fit_pairs_width(QTableWidget* pairs) {
+    int widest = 0;
+    for (int k = 0; k < pairs->rowCount(); ++k)
+        if (const QTableWidgetItem* item = pairs->item(k, 0))
+            widest = std::max(widest, QFontMetrics(item->font()).horizontalAdvance(item->text()));
+    const int r = pairs->fontMetrics().horizontalAdvance("-0.0000") + 24;
+    const int least = pairs->fontMetrics().horizontalAdvance("Most correlated  -0.000") + 30;
+    pairs->setMinimumWidth(std::max(least, widest + 16 + r + pairs->verticalScrollBar()->sizeHint().width()));
+}
+
 } // namespace
 
 CorrelationView::CorrelationView(QWidget* parent)
@@ -320,6 +332,7 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         text += QString(" %1 %2 parameters the listing does not have.")
                     .arg(matrix_.outside)
                     .arg(matrix_.outside == 1 ? "entry names" : "entries name");
+    fit_pairs_width(pairs_);
     readout_->setText(text);
     // A tabbed dock behind another is moved out of the window, not hidden: only a plot with something
     // on screen builds its map now; any other at its first paint.

@@ -8,6 +8,7 @@
 #include "panel.h"
 #include "store.h"
 #include "table_text.h"
+#include "units.h"
 
 #include <QFileDialog>
 
@@ -15,10 +16,13 @@ namespace inspect {
 
 QString drawnCsv(const DrawnView& d, const FitTable& t) {
     const bool map = d.mode == mode_map;
+    // The unit as the lines table's headers name it.
+    const units::Kinds kinds = units::count(&t);
+    const QString unit = QString::fromUtf8(units::of_header(kinds));
     QString out;
     for (int c = 0; c < line_column_count; ++c) {
         if (c) out += ',';
-        out += csv_field(LinesModel::columnTitle(static_cast<LineColumn>(c)));
+        out += csv_field(LinesModel::columnTitle(static_cast<LineColumn>(c), unit));
     }
     if (map) out += QStringLiteral(",Size,Colour");
     out += '\n';

@@ -196,6 +196,23 @@ double normalised_residual(const FitTable& t, int i) {
     return row_ratio(t, i);
 }
 
+std::vector<std::string> param_names(std::span<const FitParam> params) {
+    std::map<std::string, int> uses;
+    for (const FitParam& p : params) ++uses[p.label];
+    std::vector<std::string> names;
+    names.reserve(params.size());
+    for (const FitParam& p : params) {
+        if (!p.label.empty() && uses[p.label] == 1) {
+            names.push_back(p.label);
+            continue;
+        }
+        std::string name = "#" + std::to_string(p.index);
+        if (!p.label.empty()) name += " " + p.label;
+        names.push_back(name + " (" + std::to_string(p.code) + ")");
+    }
+    return names;
+}
+
 namespace {
 
 // Matrix positions by parameter index: a table for the indices a listing numbers its parameters
@@ -258,10 +275,11 @@ CorrMatrix correlation_matrix(std::span<const FitCorrelation> triples, std::span
     }
     m.index.reserve(static_cast<std::size_t>(n));
     m.labels.reserve(static_cast<std::size_t>(n));
-    for (const FitParam& p : params)
-        if (pos.get(p.index) == m.n) {
-            m.index.push_back(p.index);
-            m.labels.push_back(p.label);
+    const std::vector<std::string> names = param_names(params);
+    for (std::size_t k = 0; k < params.size(); ++k)
+        if (pos.get(params[k].index) == m.n) {
+            m.index.push_back(params[k].index);
+            m.labels.push_back(names[k]);
             ++m.n;
         }
     for (const int index : extra) {

@@ -56,12 +56,16 @@ RowMatch match_rows(const FitTable& cur, const FitTable& ref);
 // residual / uncertainty of row i, NaN when the uncertainty is 0 (row_ratio).
 double normalised_residual(const FitTable& t, int i);
 
+// The names the views give parameters: the label as the listing writes it, or "#2 A (10000)" (index,
+// label, code) where the label is empty or more than one parameter of `params` has it.
+std::vector<std::string> param_names(std::span<const FitParam> params);
+
 // The correlation matrix over the parameters, dense, in the order of the parameter rows the matrix's
 // indices refer to; indices the rows do not name follow in increasing order, labelled "#index".
 struct CorrMatrix {
     int n = 0;
     std::vector<int> index;          // FitParam::index per position
-    std::vector<std::string> labels; // per position
+    std::vector<std::string> labels; // per position, as param_names gives them
     std::vector<double> r;           // n*n, row-major; NaN where the listing gave no value; diagonal 1
     // Triples naming a parameter the listing does not have (so not held in the matrix).
     std::size_t outside = 0;

@@ -21,6 +21,7 @@
 #include "lines_model.h"
 #include "load_file.h"
 #include "panel.h"
+#include "units.h"
 
 namespace inspect {
 namespace {
@@ -252,7 +253,9 @@ void FitViews::update_lines_columns() {
         return normalised_residual(c, line) - normalised_residual(*r, j);
     };
     std::vector<ExtraLineColumn> columns;
-    columns.push_back({"\u0394 residual",
+    // A residual's unit, as the lines table's headers name it.
+    const QString unit = QString::fromUtf8(units::of_header(units::count(matched_)));
+    columns.push_back({QStringLiteral("\u0394 residual (%1)").arg(unit),
                        QString("This iteration's residual minus iteration %1's, for the same line; sorts by "
                                "its size, sign ignored")
                            .arg(ref),

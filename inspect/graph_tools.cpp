@@ -9,6 +9,7 @@
 #include "marks.h"
 #include "panel.h"
 #include "point_index.h"
+#include "units.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -147,19 +148,22 @@ QString GraphTools::describe(const std::vector<int>& hits) const {
     const auto line = [&s](const QString& name, const QString& value) {
         s += QStringLiteral("<tr><td>%1</td><td align=right>&nbsp;%2</td></tr>").arg(name, value);
     };
-    line("Measured", number(t->mfs[i]));
-    line("Calculated", number(t->cfs[i]));
-    line("Residual", number(t->res[i]));
-    line("Uncertainty", number(t->unc[i]));
+    const QString unit = QStringLiteral("&nbsp;") + QString::fromUtf8(units::of_row(*t, row));
+    line("Measured", number(t->mfs[i]) + unit);
+    line("Calculated", number(t->cfs[i]) + unit);
+    line("Residual", number(t->res[i]) + unit);
+    line("Uncertainty", number(t->unc[i]) + unit);
     const double ratio = row_ratio(*t, row);
     line("Residual ÷ uncertainty", std::isnan(ratio) ? QStringLiteral("—") : QString::number(ratio, 'g', 4));
-    line("Est. error", number(row_est_err(*t, row)));
+    line("Est. error", number(row_est_err(*t, row)) + unit);
     s += "</table>";
     const double u = t->unc[i];
-    s += u > 0 ? "microwave line" : u < 0 ? "infrared line" : "uncertainty 0: neither microwave nor infrared";
+    s += u > 0   ? "microwave line (MHz)"
+         : u < 0 ? "infrared line (cm\u207B\u00B9)"
+                 : "uncertainty 0: neither microwave nor infrared";
     if (t->blend_of(row))
-        s += QStringLiteral("<br>blend (weight %1, own calc %2, own residual %3)")
-                 .arg(number(t->weight(row)), number(t->own_calc(row)), number(t->own_diff(row)));
+        s += QStringLiteral("<br>blend (weight %1, own calc %2%4, own residual %3%4)")
+                 .arg(number(t->weight(row)), number(t->own_calc(row)), number(t->own_diff(row)), unit);
     if (row_excluded(*t, row)) s += "<br><b>not used in the fit</b>";
     if (hits.size() > 1)
         s += QStringLiteral("<br><i>%1 more line%2 here: click again to step through them</i>")

@@ -36,6 +36,8 @@ void inspect_attach(int panel) {
     the_hub = new Hub(panel, top);
     QObject::connect(the_hub, &QObject::destroyed, [] { the_hub = nullptr; });
     attach_window(*the_hub);
+    // Before the graph's tools: their marks and the selection ring draw above the infrared marks.
+    attach_units(*the_hub);
     attach_graph(*the_hub);
     attach_skipped(*the_hub);
     attach_lines(*the_hub);

@@ -3,6 +3,7 @@
 #include "lines_model.h"
 
 #include "display.h"
+#include "units.h"
 
 #include <QBrush>
 #include <QColor>
@@ -18,6 +19,10 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
     if (listingChanged || table != table_) {
         beginResetModel();
         table_ = table;
+        const units::Kinds kinds = units::count(table);
+        unit_ = QString::fromUtf8(units::of_header(kinds));
+        mixed_ = kinds.both();
+        takeDecimals();
         sorted_ = orderedRows();
         takeDrawn();
         applyFilter();
@@ -32,6 +37,71 @@ void LinesModel::refresh(const FitTable* table, bool listingChanged) {
     } else if (!shown_.empty()) {
         emit dataChanged(index(0, 0), index(static_cast<int>(shown_.size()) - 1, columnCount() - 1));
     }
+}
+
+namespace {
+
+// The columns whose figures line up on the point, and a figure of each.
+bool aligned_column(LineColumn c) {
+    return c == LineColumn::measured || c == LineColumn::calculated || c == LineColumn::residual ||
+           c == LineColumn::uncertainty || c == LineColumn::est_err || c == LineColumn::weight;
+}
+
+double figure_of(const FitTable& t, int i, LineColumn c) {
+    const auto k = static_cast<std::size_t>(i);
+    switch (c) {
+    case LineColumn::measured:
+        return t.mfs[k];
+    case LineColumn::calculated:
+        return t.cfs[k];
+    case LineColumn::residual:
+        return t.res[k];
+    case LineColumn::uncertainty:
+        return t.unc[k];
+    case LineColumn::est_err:
+        return row_est_err(t, i);
+    default:
+        return t.weight(i);
+    }
+}
+
+} // namespace
+
+// More decimals than a listing prints: the digits of a value computed rather than read.
+constexpr int max_decimals = 9;
+
+void LinesModel::takeDecimals() {
+    decimals_.assign(line_column_count, -1);
+    if (!table_) return;
+    // Every row of a listing's size; of a larger table an even sample, so a load stays quick.
+    constexpr int counted = 200000;
+    const int step = std::max(1, table_->rows / counted);
+    for (int c = 0; c < line_column_count; ++c) {
+        const auto column = static_cast<LineColumn>(c);
+        if (!aligned_column(column)) continue;
+        // As many as the listing printed (a figure read from it needs no more); for a table the
+        // listing did not say it of, as many as its figures need, leaving out those that carry the
+        // noise of arithmetic (304248.11450000001).
+        const int printed = column == LineColumn::est_err  ? 4
+                            : column == LineColumn::weight ? 5
+                                                           : c - static_cast<int>(LineColumn::measured);
+        int most = table_->decimals[printed];
+        if (most == 0)
+            for (int i = 0; i < table_->rows; i += step) {
+                if (column == LineColumn::weight && !table_->blend_of(i)) continue;
+                const int d = number_decimals(figure_of(*table_, i, column));
+                if (d <= max_decimals) most = std::max(most, d);
+            }
+        decimals_[static_cast<std::size_t>(c)] = most;
+    }
+}
+
+QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
+    const auto c = static_cast<std::size_t>(column);
+    if (exact || c >= decimals_.size() || decimals_[c] < 0 ||
+        (column == LineColumn::weight && !table_->blend_of(line)))
+        return line_cell_text(*table_, line, column, exact);
+    return QString::fromStdString(number_with_decimals(figure_of(*table_, line, column), decimals_[c]));
 }
 
 void LinesModel::takeDrawn() {
@@ -76,7 +146,8 @@ int LinesModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : line_column_count + static_cast<int>(extra_.size());
 }
 
-QString LinesModel::columnTitle(LineColumn column) {
+QString LinesModel::columnTitle(LineColumn column, const QString& unit) {
+    const auto with_unit = [&unit](const char* name) { return QStringLiteral("%1 (%2)").arg(name, unit); };
     switch (column) {
     case LineColumn::row:
         return "Line";
@@ -85,17 +156,17 @@ QString LinesModel::columnTitle(LineColumn column) {
     case LineColumn::lower:
         return "Lower";
     case LineColumn::measured:
-        return "Measured";
+        return with_unit("Measured");
     case LineColumn::calculated:
-        return "Calculated";
+        return with_unit("Calculated");
     case LineColumn::residual:
-        return "Residual";
+        return with_unit("Residual");
     case LineColumn::uncertainty:
-        return "Uncertainty";
+        return with_unit("Uncertainty");
     case LineColumn::ratio:
         return "Residual ÷ unc.";
     case LineColumn::est_err:
-        return "Est. error";
+        return with_unit("Est. error");
     case LineColumn::weight:
         return "Blend weight";
     case LineColumn::used:
@@ -125,7 +196,8 @@ QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exac
     case LineColumn::ratio: {
         const double r = row_ratio(t, line);
         if (std::isnan(r)) return exact ? QString() : QStringLiteral("—");
-        return exact ? num(r) : QString::number(r, 'f', std::fabs(r) < 1e5 ? 2 : 0);
+        // Two decimals for every ratio, so that the column lines up on the point.
+        return exact ? num(r) : QString::number(r, 'f', 2);
     }
     case LineColumn::est_err:
         return num(row_est_err(t, line));
@@ -164,13 +236,25 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
             return f;
         }
         return {};
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        const bool figure = column == LineColumn::measured || column == LineColumn::calculated ||
+                            column == LineColumn::residual || column == LineColumn::uncertainty ||
+                            column == LineColumn::est_err;
+        QString tip = figure ? QStringLiteral("%1 %2\n").arg(cellText(line, column, false),
+                                                             QString::fromUtf8(units::of_row(*table_, line)))
+                             : QString();
+        tip += units::infrared(*table_, line)
+                   ? QStringLiteral("Infrared line: its frequencies, residual, uncertainty and "
+                                    "errors are in cm\u207B\u00B9")
+                   : QStringLiteral("Microwave line: its frequencies, residual, uncertainty and "
+                                    "errors are in MHz");
         if (mapMode_ && state_[static_cast<std::size_t>(line)] == held_back)
-            return QStringLiteral(
-                "Held back by the map: by its threshold, or a bubble the graph cannot show");
+            tip +=
+                QStringLiteral("\nHeld back by the map: by its threshold, or a bubble the graph cannot show");
         if (mapMode_ && state_[static_cast<std::size_t>(line)] == not_drawn)
-            return QStringLiteral("Not drawn: left out by the map's change filters, or uncertainty 0");
-        return {};
+            tip += QStringLiteral("\nNot drawn: left out by the map's change filters, or uncertainty 0");
+        return tip;
+    }
     default:
         return {};
     }
@@ -185,8 +269,17 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     }
     const auto column = static_cast<LineColumn>(section);
-    if (role == Qt::DisplayRole) return columnTitle(column);
+    // The unit on a line of its own keeps the figures' columns narrow (copies join the lines again).
+    if (role == Qt::DisplayRole) {
+        if (column == LineColumn::ratio) return QStringLiteral("Residual\n\u00f7 unc.");
+        return columnTitle(column, unit_).replace(" (" + unit_, "\n(" + unit_);
+    }
     if (role == Qt::ToolTipRole) {
+        // A table of both kinds names its one unit in the header: say the other's here.
+        const auto figure = [this](const char* tip) {
+            return mixed_ ? QStringLiteral("%1; in MHz, for infrared lines in cm\u207B\u00B9").arg(tip)
+                          : QString::fromUtf8(tip);
+        };
         switch (column) {
         case LineColumn::row:
             return "The line's number in the listing, its record in the fit's input file (the same line in "
@@ -195,16 +288,20 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
             return "Upper-state quantum numbers";
         case LineColumn::lower:
             return "Lower-state quantum numbers";
+        case LineColumn::measured:
+            return figure("Measured frequency");
         case LineColumn::calculated:
-            return "Calculated frequency (for a blend, the blend's average)";
+            return figure("Calculated frequency (for a blend, the blend's average)");
         case LineColumn::residual:
-            return "Measured minus calculated (for a blend, the blend's average)";
+            return figure("Measured minus calculated (for a blend, the blend's average)");
         case LineColumn::uncertainty:
-            return "Experimental uncertainty: positive for microwave lines, negative for infrared lines";
+            return figure(
+                "Experimental uncertainty: positive for microwave lines, negative for infrared lines");
         case LineColumn::ratio:
-            return "Residual divided by the uncertainty; sorts by its size, sign ignored";
+            return "Residual divided by the size of the uncertainty (an infrared line's is negative); sorts "
+                   "by its size, sign ignored";
         case LineColumn::est_err:
-            return "The fit's estimated error of the calculated frequency";
+            return figure("The fit's estimated error of the calculated frequency");
         case LineColumn::weight:
             return "Weight of the line in its blend (blank: not a blend)";
         case LineColumn::used:
@@ -250,7 +347,7 @@ void LinesModel::setExtraColumns(std::vector<ExtraLineColumn> columns) {
 }
 
 QString LinesModel::sectionTitle(int section) const {
-    if (section < line_column_count) return columnTitle(static_cast<LineColumn>(section));
+    if (section < line_column_count) return columnTitle(static_cast<LineColumn>(section), unit_);
     return extra_[static_cast<std::size_t>(section - line_column_count)].title;
 }
 

@@ -43,11 +43,13 @@ class LinesModel : public QAbstractTableModel {
     int viewRowOf(int line) const;
     int lineCount() const { return table_ ? table_->rows : 0; }
 
-    // A cell as text (line_cell_text of the table shown).
-    QString cellText(int line, LineColumn column, bool exact) const {
-        return line_cell_text(*table_, line, column, exact);
-    }
-    static QString columnTitle(LineColumn column);
+    // A cell as text (line_cell_text of the table shown); shown (not exact), the figures of one column
+    // carry the same number of decimals.
+    QString cellText(int line, LineColumn column, bool exact) const;
+    // A column's title; a frequency, residual, uncertainty or error names `unit`.
+    static QString columnTitle(LineColumn column, const QString& unit = QStringLiteral("MHz"));
+    // The unit the headers name for the table shown: cm⁻¹ when it holds infrared lines alone.
+    QString headerUnit() const { return unit_; }
 
     // Replaces the added columns (none: the table's own only) and sorts again when sorted by one; a
     // sort by a column that goes away returns to the default, worst residual / uncertainty first.
@@ -69,10 +71,16 @@ class LinesModel : public QAbstractTableModel {
   private:
     enum State : unsigned char { not_drawn, drawn_now, held_back };
     void takeDrawn();
+    void takeDecimals();
     void applyFilter();
     std::vector<int> orderedRows() const;
 
     const FitTable* table_ = nullptr;
+    QString unit_ = QStringLiteral("MHz");
+    bool mixed_ = false; // the table holds microwave and infrared lines
+    // Per column, the decimals its figures show: those the listing printed for it, or more where a
+    // figure needs them; -1 for a column without figures.
+    std::vector<int> decimals_;
     std::vector<int> sorted_; // every row index, in the sort order
     std::vector<int> shown_;  // the rows the filter keeps, in the sort order
     std::vector<int> pos_;    // row index -> view row, or -1

@@ -2,6 +2,8 @@
 // Sort keys and text of the lines table's columns.
 #include "lines_order.h"
 
+#include "number_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -22,7 +24,8 @@ double row_est_err(const FitTable& t, int i) {
 }
 
 double row_ratio(const FitTable& t, int i) {
-    const double u = t.unc[static_cast<std::size_t>(i)];
+    // The sign of an uncertainty says the line is infrared; the fit weighs it by the size alone.
+    const double u = std::fabs(t.unc[static_cast<std::size_t>(i)]);
     return u == 0 ? NAN : t.res[static_cast<std::size_t>(i)] / u;
 }
 
@@ -107,11 +110,21 @@ std::string quantum_numbers(const FitTable& t, int i, bool upper) {
 }
 
 std::string exact_number(double v) {
-    // Fixed notation where a listing's numbers live, so 0.0001 does not turn into 1e-04.
-    char buf[400];
-    const double a = std::fabs(v);
-    const bool fixed = a == 0 || (a >= 1e-5 && a < 1e16);
-    const auto r = std::to_chars(buf, buf + sizeof buf, v,
-                                 fixed ? std::chars_format::fixed : std::chars_format::scientific);
-    return std::string(buf, r.ptr);
+    return shortest_number(v);
+}
+
+int number_decimals(double v) {
+    const std::string s = exact_number(v);
+    if (s.find_first_of("eEn") != std::string::npos) return -1; // exponent form, inf, nan
+    const std::size_t point = s.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(s.size() - point - 1);
+}
+
+std::string number_with_decimals(double v, int decimals) {
+    std::string s = exact_number(v);
+    const int have = number_decimals(v);
+    if (have < 0 || have >= decimals) return s;
+    if (have == 0) s += '.';
+    s.append(static_cast<std::size_t>(decimals - have), '0');
+    return s;
 }

@@ -29,7 +29,7 @@ int table_dqn(const FitTable& t);
 // Row i's per-row flags, safe for a table whose reader left them empty: not excluded, no est. error.
 bool row_excluded(const FitTable& t, int i);
 double row_est_err(const FitTable& t, int i);
-// res / unc, or NaN when unc is 0.
+// res / |unc| (an infrared line's uncertainty is negative), or NaN when unc is 0.
 double row_ratio(const FitTable& t, int i);
 
 // Row indices 0..n-1 ordered by key(i), ascending or descending: equal keys keep row order, and a key
@@ -46,3 +46,10 @@ std::string quantum_numbers(const FitTable& t, int i, bool upper);
 
 // The shortest decimal that reads back as v (so a number shows as the listing wrote it).
 std::string exact_number(double v);
+
+// The decimals exact_number(v) writes after the point, or -1 when it writes v in exponent form.
+int number_decimals(double v);
+
+// exact_number(v) with zeros added up to `decimals` decimals, so that the numbers of a column line up
+// on the point; a number in exponent form, or with more decimals, as exact_number writes it.
+std::string number_with_decimals(double v, int decimals);

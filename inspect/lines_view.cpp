@@ -83,6 +83,7 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     fitColumns();
     table_->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
     table_->setSortingEnabled(true);
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fitColumns(); });
     table_->onCopy = [this] { copySelected(); };
     table_->onEscape = [this] { hub_.select(-1); };
 
@@ -160,8 +161,11 @@ void LinesView::fitColumns() {
         for (int r = 0; r < rows; r += step)
             text = std::max(text, fm.horizontalAdvance(model_->index(r, c).data().toString()));
         // Room for the cell's margins, and round the title for the header's.
-        const int title =
-            hfm.horizontalAdvance(LinesModel::columnTitle(static_cast<LineColumn>(c))) + 2 * digit;
+        // The column sorted by has the sort arrow beside its title.
+        const int room = (c == table_->horizontalHeader()->sortIndicatorSection() ? 4 : 2) * digit;
+        int title = 0;
+        for (const QString& part : model_->headerData(c, Qt::Horizontal).toString().split('\n'))
+            title = std::max(title, hfm.horizontalAdvance(part) + room);
         table_->setColumnWidth(c, std::max(text + digit + 2, title));
     }
 }

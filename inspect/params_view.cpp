@@ -56,6 +56,7 @@ void ParamsModel::show(std::span<const FitParam> cur, int iteration, std::span<c
     cur_.assign(cur.begin(), cur.end());
     ref_.assign(ref.begin(), ref.end());
     match_ = match_params(cur_, ref_);
+    names_ = param_names(cur_);
     iteration_ = iteration;
     reference_ = reference;
     compare_ = compare;
@@ -101,7 +102,7 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
         case ColIndex:
             return p.index;
         case ColLabel:
-            return QString::fromStdString(p.label);
+            return QString::fromStdString(names_[static_cast<std::size_t>(row)]);
         case ColCode:
             return QString::number(p.code);
         case ColValue:

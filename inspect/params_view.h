@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "store.h"
@@ -50,7 +51,8 @@ class ParamsModel : public QAbstractTableModel {
     double difference(int row) const;
     double difference_over_error(int row) const;
 
-    // Every row in `order` (model rows) as CSV with a header row, numbers as %.17g.
+    // Every row in `order` (model rows) as CSV with a header row, numbers as the shortest text
+    // that reads back as the same double.
     QString csv(const std::vector<int>& order) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -61,6 +63,7 @@ class ParamsModel : public QAbstractTableModel {
   private:
     std::vector<FitParam> cur_, ref_;
     std::vector<int> match_;
+    std::vector<std::string> names_; // param_names of cur_
     int iteration_ = 0, reference_ = 0;
     bool compare_ = false;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <set>
 
+#include "number_text.h"
 #include "userint.h"
 
 QString CopyTableView::selected_text() const {
@@ -60,7 +61,7 @@ QString csv_field(const QString& text) {
 
 QString csv_number(double v) {
     if (std::isnan(v)) return {};
-    return QString::asprintf("%.17g", v);
+    return QString::fromStdString(shortest_number(v));
 }
 
 QString write_whole_file(const QString& path, const QByteArray& bytes) {

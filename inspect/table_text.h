@@ -24,7 +24,7 @@ class CopyTableView : public QTableView {
 // One CSV field: quoted when it holds a comma, a quote or a line break (\n or \r), quotes doubled.
 QString csv_field(const QString& text);
 
-// A double as the CSV files write it: %.17g, empty for NaN.
+// A double as the CSV files write it: the shortest text that reads back as it, empty for NaN.
 QString csv_number(double v);
 
 // Writes bytes to path through a save file opened unbuffered, so that a write the disk refuses fails

@@ -21,6 +21,10 @@ void note_listing(int panel);
 // and their count below the iteration's read-outs.
 void attach_graph(Hub& hub);
 
+// The units on the axis titles after every redraw, and the marks of infrared lines in the residual
+// plots of a listing with both kinds, with their check box and count below the iteration's read-outs.
+void attach_units(Hub& hub);
+
 // The lines table, docked below the graph.
 void attach_lines(Hub& hub);
 

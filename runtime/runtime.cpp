@@ -504,9 +504,15 @@ int SetCtrlVal(int panel, int control, const char* value) {
     if (!value) return RT_ERR_BAD_VALUE;
     if (c->kind != Kind::Text) return RT_ERR_WRONG_TYPE;
     QSignalBlocker block(c->widget.data());
-    if (auto* label = qobject_cast<QLabel*>(c->widget.data()))
-        label->setText(QString::fromUtf8(value));
-    else
+    if (auto* label = qobject_cast<QLabel*>(c->widget.data())) {
+        const QString text = QString::fromUtf8(value);
+        label->setText(text);
+        // A screen reader reads the label by its accessible name: let that be the message, and the
+        // name the resource gave the label while the label says nothing.
+        if (!label->property("resourceName").isValid())
+            label->setProperty("resourceName", label->accessibleName());
+        label->setAccessibleName(text.isEmpty() ? label->property("resourceName").toString() : text);
+    } else
         static_cast<QLineEdit*>(c->widget.data())->setText(QString::fromUtf8(value));
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "corpus.h"
 #include "fitinfo.h"
 #include "listing.h"
+#include "number_text.h"
 #include "scan.h"
 #include "store.h"
 
@@ -681,7 +682,7 @@ TEST(Table, ParamsListsEveryRowOfEveryIteration) {
             EXPECT_EQ(std::stoi(f[1]), p.index);
             EXPECT_EQ(std::stoll(f[2]), p.code);
             EXPECT_EQ(f[3], p.label);
-            // %.17g gives back the very double.
+            // The shortest text that reads back gives back the very double.
             EXPECT_EQ(num(f[4].c_str()), p.value);
             EXPECT_EQ(num(f[5].c_str()), p.error);
             EXPECT_EQ(num(f[6].c_str()), p.change);
@@ -718,7 +719,7 @@ TEST(Table, CorrelationsInTheListingsOrder) {
     ASSERT_EQ(r.status, 0);
     ASSERT_EQ(r.out.size(), 13u);
     EXPECT_EQ(r.out[0], "i,j,r");
-    EXPECT_EQ(r.out[1], "1,2,0.70836699999999997");
+    EXPECT_EQ(r.out[1], "1,2,0.708367");
     EXPECT_EQ(r.out[12], "4,3,0");
 }
 
@@ -750,11 +751,12 @@ TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
         SCOPED_TRACE(r.out[i + 1]);
         std::vector<std::string> col = split_csv(r.out[i + 1]);
         ASSERT_EQ(col.size(), 19u);
-        // Every earlier column exactly as the table has always printed it.
+        // Every earlier column as the table prints it: each double the shortest text that reads back.
         char before[512];
-        std::snprintf(before, sizeof before, "1,%zu,%d,%d,%d,%d,%d,%d,%.17g,%.17g,%.17g,%.17g,%s", i + 1,
-                      t.qn_run(0)[i], t.qn_run(1)[i], t.qn_run(2)[i], t.qn_run(3)[i], t.qn_run(4)[i],
-                      t.qn_run(5)[i], t.mfs[i], t.cfs[i], t.res[i], t.unc[i], want[i].layout);
+        std::snprintf(before, sizeof before, "1,%zu,%d,%d,%d,%d,%d,%d,%s,%s,%s,%s,%s", i + 1, t.qn_run(0)[i],
+                      t.qn_run(1)[i], t.qn_run(2)[i], t.qn_run(3)[i], t.qn_run(4)[i], t.qn_run(5)[i],
+                      shortest_number(t.mfs[i]).c_str(), shortest_number(t.cfs[i]).c_str(),
+                      shortest_number(t.res[i]).c_str(), shortest_number(t.unc[i]).c_str(), want[i].layout);
         EXPECT_EQ(r.out[i + 1].substr(0, std::strlen(before) + 1), std::string(before) + ",");
         EXPECT_EQ(col[13], want[i].excluded);
         EXPECT_EQ(num(col[14].c_str()), num(want[i].est));
@@ -769,6 +771,26 @@ TEST(Table, RowsEndWithWhatTheReaderKeepsOfEachRow) {
     // The averaged figures of a blend stay in calc_freq and diff.
     EXPECT_EQ(num(split_csv(r.out[7])[9].c_str()), 1013580.34589);
     EXPECT_EQ(num(split_csv(r.out[7])[10].c_str()), -1234.66789);
+}
+
+TEST(Table, DoublesAreTheShortestTextThatReadsBack) {
+    const std::string rows_fit = std::string(FITDATA_FIXTURES) + "/rows.fit";
+    ToolRun r = table_tool({"--nqn", "3", rows_fit});
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), 8u);
+    // As the listing wrote them, less the zeros that say nothing: 0.01560 is 0.0156, 0.2500 is 0.25.
+    const std::vector<std::string> first = split_csv(r.out[1]), third = split_csv(r.out[3]);
+    EXPECT_EQ(first[14], "0.0156");
+    EXPECT_EQ(first[15], "60160.07285");
+    EXPECT_EQ(first[11], "0.05");
+    EXPECT_EQ(split_csv(r.out[5])[17], "0.25");
+    EXPECT_EQ(third[17], "0.1111");
+    // No shorter text would read back the same: each double field is what std::to_chars writes for it.
+    for (std::size_t line = 1; line < r.out.size(); ++line)
+        for (std::size_t c : {8u, 9u, 10u, 11u, 14u, 15u, 16u, 17u}) {
+            const std::string f = split_csv(r.out[line]).at(c);
+            EXPECT_EQ(shortest_number(num(f.c_str())), f) << r.out[line];
+        }
 }
 
 TEST(Table, ExitCodes) {

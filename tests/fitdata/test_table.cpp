@@ -46,8 +46,7 @@ TEST_F(Table, PrintsTheCsvOfAListing) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "iteration,row,up1,up2,up3,lo1,lo2,lo3,exp_freq,calc_freq,"
                                                  "diff,exp_err,layout,excluded,est_err,own_calc,"
                                                  "own_diff,wt,line");
-    EXPECT_NE(r.out.find("\n2,3,7,2,6,6,2,5,1012345.678,1012345.70925,-0.03125,0.10000000000000001,long"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("\n2,3,7,2,6,6,2,5,1012345.678,1012345.70925,-0.03125,0.1,long"), std::string::npos)
         << r.out;
 }
 

@@ -192,13 +192,14 @@ TEST_F(Inspect, TheFiguresUpToResidualOverUncertaintyShowWithoutScrolling) {
     const QFontMetrics fm = table()->fontMetrics();
     for (int c = 0; c <= last; ++c) {
         const QString title = model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(table()->columnWidth(c), fm.horizontalAdvance(title)) << title.toStdString();
+        for (const QString& part : title.split('\n'))
+            EXPECT_GE(table()->columnWidth(c), fm.horizontalAdvance(part)) << title.toStdString();
         EXPECT_GE(table()->columnWidth(c), fm.horizontalAdvance(model()->index(0, c).data().toString()))
             << title.toStdString();
     }
     // The order is as it was.
-    EXPECT_EQ(model()->headerData(5, Qt::Horizontal).toString(), "Residual");
-    EXPECT_EQ(model()->headerData(last, Qt::Horizontal).toString(), "Residual \u00f7 unc.");
+    EXPECT_EQ(model()->headerData(5, Qt::Horizontal).toString(), "Residual\n(MHz)");
+    EXPECT_EQ(model()->headerData(last, Qt::Horizontal).toString(), "Residual\n\u00f7 unc.");
 }
 
 TEST_F(Inspect, ThePlotRingAndTheSizeReadOutsShowTheirWholeText) {
@@ -283,27 +284,33 @@ INSTANTIATE_TEST_SUITE_P(
         HoverCase{"blend_against_frequency",
                   0,
                   2,
-                  {"Line 3", "7 2 6 ← 6 2 5", "1012345.678", "1012345.478", "0.2<", "0.1<",
-                   "Residual ÷ uncertainty", ">&nbsp;2<", "0.002<", "microwave line",
-                   "blend (weight 0.415, own calc 1012345.578, own residual 0.1)"},
+                  {"Line 3", "7 2 6 ← 6 2 5", "1012345.678&nbsp;MHz<", "1012345.478&nbsp;MHz<",
+                   "0.2&nbsp;MHz<", "0.1&nbsp;MHz<", "Residual ÷ uncertainty", ">&nbsp;2<", "0.002&nbsp;MHz<",
+                   "microwave line (MHz)",
+                   "blend (weight 0.415, own calc 1012345.578&nbsp;MHz, own residual 0.1&nbsp;MHz)"},
                   {"not used in the fit", "infrared"}},
         HoverCase{"left_out_of_the_fit",
                   0,
                   1,
-                  {"Line 2", "14 2 12 ← 15 1 15", "14587.8449", "14588.7449", "-0.9<", "-18", "0.0021<",
-                   "microwave line", "not used in the fit"},
+                  {"Line 2", "14 2 12 ← 15 1 15", "14587.8449&nbsp;MHz<", "14588.7449&nbsp;MHz<",
+                   "-0.9&nbsp;MHz<", "-18", "0.0021&nbsp;MHz<", "microwave line", "not used in the fit"},
                   {"blend"}},
         HoverCase{"infrared_against_qn_a",
                   3,
                   3,
-                  {"Line 4", "5 0 5 ← 4 0 4", "-0.001<", "-5<", "infrared line"},
+                  {"Line 4", "5 0 5 ← 4 0 4", "-0.001&nbsp;cm\u207B\u00B9<", ">&nbsp;5<",
+                   "infrared line (cm\u207B\u00B9)"},
                   {"blend", "not used"}},
-        HoverCase{
-            "against_qn_b", 4, 0, {"Line 1", "12 2 10 ← 13 1 13", "0.2<", "0.0012<"}, {"blend", "not used"}},
+        HoverCase{"against_qn_b",
+                  4,
+                  0,
+                  {"Line 1", "12 2 10 ← 13 1 13", ">&nbsp;0.2<", "0.0012&nbsp;MHz<"},
+                  {"blend", "not used"}},
         HoverCase{"bubble_of_the_map",
                   5,
                   4,
-                  {"Line 5", "9 1 8 ← 8 1 7", "88001.5<", "88001.2<", "0.3<", ">&nbsp;6<"},
+                  {"Line 5", "9 1 8 ← 8 1 7", "88001.5&nbsp;MHz<", "88001.2&nbsp;MHz<", "0.3&nbsp;MHz<",
+                   ">&nbsp;6<"},
                   {"blend"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -438,17 +445,18 @@ TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
     ASSERT_EQ(marks()->excluded().size(), 1u);
     EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->excluded()[0])].row, 1);
     const std::string blend = hover(pixel_of(2)).toStdString();
-    EXPECT_NE(blend.find("blend (weight 0.415, own calc 1012345.578, own residual 0.1)"), std::string::npos)
+    EXPECT_NE(blend.find("blend (weight 0.415, own calc 1012345.578&nbsp;MHz, own residual 0.1&nbsp;MHz)"),
+              std::string::npos)
         << blend;
-    EXPECT_NE(blend.find(">&nbsp;0.002<"), std::string::npos) << blend;
+    EXPECT_NE(blend.find(">&nbsp;0.002&nbsp;MHz<"), std::string::npos) << blend;
     const std::string left_out = hover(pixel_of(1)).toStdString();
     EXPECT_NE(left_out.find("not used in the fit"), std::string::npos) << left_out;
     const auto cell = [](int line, LineColumn c) {
         return model()->index(model()->viewRowOf(line), static_cast<int>(c)).data().toString().toStdString();
     };
     EXPECT_EQ(cell(1, LineColumn::used), "no");
-    EXPECT_EQ(cell(2, LineColumn::weight), "0.415");
-    EXPECT_EQ(cell(0, LineColumn::est_err), "0.0012");
+    EXPECT_EQ(cell(2, LineColumn::weight), "0.4150");   // as the listing printed it
+    EXPECT_EQ(cell(0, LineColumn::est_err), "0.00120"); // as the listing printed it
     EXPECT_EQ(cell(4, LineColumn::weight), "");
 }
 
@@ -654,8 +662,8 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     ASSERT_EQ(copied.size(), 3) << QApplication::clipboard()->text().toStdString();
     EXPECT_EQ(
         copied[0].toStdString(),
-        "Line\tUpper\tLower\tMeasured\tCalculated\tResidual\tUncertainty\tResidual ÷ unc.\tEst. error\tBlend "
-        "weight\tUsed in fit");
+        "Line\tUpper\tLower\tMeasured (MHz)\tCalculated (MHz)\tResidual (MHz)\tUncertainty (MHz)\tResidual ÷ "
+        "unc.\tEst. error (MHz)\tBlend weight\tUsed in fit");
     EXPECT_EQ(copied[1].toStdString(),
               "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno");
     EXPECT_TRUE(copied[2].startsWith("5\t9 1 8\t8 1 7\t88001.5\t")) << copied[2].toStdString();
@@ -670,8 +678,8 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_TRUE(lines[0].startsWith("Line,Upper,Lower,Measured,"));
-    EXPECT_EQ(lines[3].toStdString(), "4,5 0 5,4 0 4,1250.6705,1250.6655,0.005,-0.001,-5,0,,yes");
+    EXPECT_TRUE(lines[0].startsWith("Line,Upper,Lower,Measured (MHz),"));
+    EXPECT_EQ(lines[3].toStdString(), "4,5 0 5,4 0 4,1250.6705,1250.6655,0.005,-0.001,5,0,,yes");
     EXPECT_EQ(lines[4].toStdString(), "3,7 2 6,6 2 5,1012345.678,1012345.478,0.2,0.1,2,0.002,0.415,yes");
     EXPECT_EQ(lines[6].toStdString(), "6,3 1 2,2 1 1,23456.789,23456.789,0,0,,0,,yes");
 

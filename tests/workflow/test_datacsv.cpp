@@ -142,7 +142,7 @@ void expectLine(const Row& r, const FitTable& t, int i) {
     EXPECT_EQ(std::stod(r[col(LineColumn::calculated)]), t.cfs[at]);
     EXPECT_EQ(std::stod(r[col(LineColumn::residual)]), t.res[at]);
     EXPECT_EQ(std::stod(r[col(LineColumn::uncertainty)]), t.unc[at]);
-    EXPECT_DOUBLE_EQ(std::stod(r[col(LineColumn::ratio)]), t.res[at] / t.unc[at]);
+    EXPECT_DOUBLE_EQ(std::stod(r[col(LineColumn::ratio)]), t.res[at] / std::fabs(t.unc[at]));
     EXPECT_EQ(r[col(LineColumn::used)], "yes");
 }
 

@@ -751,7 +751,7 @@ TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
     QAbstractItemModel* m = t->model();
     ASSERT_EQ(m->columnCount(), 13);
-    EXPECT_EQ(m->headerData(11, Qt::Horizontal).toString(), "\u0394 residual");
+    EXPECT_EQ(m->headerData(11, Qt::Horizontal).toString(), "\u0394 residual (MHz)");
     EXPECT_EQ(m->headerData(12, Qt::Horizontal).toString(), "\u0394 (residual \u00f7 unc.)");
 
     // Iteration 3 against 1: residual changes -0.49, 0.29, -0.10, 0, 0.02, -0.40 for rows 1..6, and
@@ -779,7 +779,7 @@ TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
     QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
     const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(copied.size(), 2);
-    EXPECT_TRUE(copied[0].endsWith("\t\u0394 residual\t\u0394 (residual \u00f7 unc.)"))
+    EXPECT_TRUE(copied[0].endsWith("\t\u0394 residual (MHz)\t\u0394 (residual \u00f7 unc.)"))
         << copied[0].toStdString();
     EXPECT_DOUBLE_EQ(copied[1].split('\t')[11].toDouble(), 0.00 - 0.40);
 
