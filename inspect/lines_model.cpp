@@ -272,7 +272,10 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
     // The unit on a line of its own keeps the figures' columns narrow (copies join the lines again).
     if (role == Qt::DisplayRole) {
         if (column == LineColumn::ratio) return QStringLiteral("Residual\n\u00f7 unc.");
-        return columnTitle(column, unit_).replace(" (" + unit_, "\n(" + unit_);
+        QString title = columnTitle(column, unit_).replace(" (" + unit_, "\n(" + unit_);
+        // A table of both kinds: the numbers of its infrared rows are not in the header's MHz.
+        if (mixed_) title.replace("\n(" + unit_ + ")", "\n(" + unit_ + "; IR cm\u207B\u00B9)");
+        return title;
     }
     if (role == Qt::ToolTipRole) {
         // A table of both kinds names its one unit in the header: say the other's here.

@@ -243,8 +243,10 @@ void check_matrix(std::span<const FitCorrelation> triples, std::span<const FitPa
 void check_table(const FitTable& t) {
     for (int i = 0; i < t.rows; ++i) {
         const double q = normalised_residual(t, i);
-        check(t.unc[static_cast<std::size_t>(i)] == 0 ? std::isnan(q) : same_bits(q, t.res[i] / t.unc[i]),
-              "normalised_residual: res / unc");
+        // An infrared line's uncertainty is negative; the fit weighs a line by its size.
+        check(t.unc[static_cast<std::size_t>(i)] == 0 ? std::isnan(q)
+                                                      : same_bits(q, t.res[i] / std::fabs(t.unc[i])),
+              "normalised_residual: res / |unc|");
     }
     for (int c = 0; c < line_column_count; ++c)
         for (bool descending : {false, true}) {

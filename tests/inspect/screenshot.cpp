@@ -18,6 +18,7 @@
 #include "display.h"
 #include "host.h"
 #include "hub.h"
+#include "lines_model.h"
 #include "panel.h"
 #include "screen_window.h"
 #include "seam.h"
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
     plot->replot();
     int best = -1;
     QPoint at;
-    for (int r = 0; r < std::min(10, table->model()->rowCount()); ++r) {
-        const int row = table->model()->index(r, 0).data().toInt() - 1;
+    const auto* lines = dynamic_cast<const inspect::LinesModel*>(table->model());
+    for (int r = 0; lines && r < std::min(10, lines->rowCount()); ++r) {
+        // The first column names the line by its listing number; the drawn items by table row.
+        const int row = lines->lineAt(r);
         for (const DrawnItem& it : drawn.items)
             if (it.row == row) {
                 const QPoint p(static_cast<int>(plot->xAxis->coordToPixel(it.x)),

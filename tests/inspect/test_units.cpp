@@ -116,11 +116,14 @@ TEST_F(Units, HeadersCellsAndTheGraphNameTheUnits) {
     const struct {
         LineColumn column;
         const char* title;
-    } headers[] = {
-        {LineColumn::measured, "Measured\n(MHz)"},  {LineColumn::calculated, "Calculated\n(MHz)"},
-        {LineColumn::residual, "Residual\n(MHz)"},  {LineColumn::uncertainty, "Uncertainty\n(MHz)"},
-        {LineColumn::est_err, "Est. error\n(MHz)"}, {LineColumn::ratio, "Residual\n\u00f7 unc."},
-        {LineColumn::weight, "Blend weight"}};
+    } headers[] = {// Both kinds in one table: the header says the infrared rows' unit too.
+                   {LineColumn::measured, "Measured\n(MHz; IR cm\u207B\u00B9)"},
+                   {LineColumn::calculated, "Calculated\n(MHz; IR cm\u207B\u00B9)"},
+                   {LineColumn::residual, "Residual\n(MHz; IR cm\u207B\u00B9)"},
+                   {LineColumn::uncertainty, "Uncertainty\n(MHz; IR cm\u207B\u00B9)"},
+                   {LineColumn::est_err, "Est. error\n(MHz; IR cm\u207B\u00B9)"},
+                   {LineColumn::ratio, "Residual\n\u00f7 unc."},
+                   {LineColumn::weight, "Blend weight"}};
     for (const auto& h : headers) {
         const int c = static_cast<int>(h.column);
         EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString().toStdString(), h.title);
