@@ -186,16 +186,28 @@ double decimal_beyond_range(std::string_view t) {
     return c_locale ? strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
 }
 
+namespace {
+
+// The index and the code a parameter row starts with ("   4    200 ..."): the position after the code,
+// or npos when the line does not start so.
+std::size_t index_and_code(std::string_view s, int& index, long long& code, bool& neg_code) {
+    std::size_t i = scan_digits(s, skip_blanks(s, 0), index);
+    if (i == npos || !blank_or_end(s, i)) return npos;
+    i = skip_blanks(s, i);
+    neg_code = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    const std::size_t code_end = scan_digits(s, i, code);
+    return code_end == npos || !blank_or_end(s, code_end) ? npos : code_end;
+}
+
+} // namespace
+
 bool parse_param_row(std::string_view s, FitParam& out) {
     int index = 0;
-    std::size_t i = scan_digits(s, skip_blanks(s, 0), index);
-    if (i == npos || !blank_or_end(s, i)) return false;
-    i = skip_blanks(s, i);
-    bool neg_code = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     long long code = 0;
-    std::size_t code_end = scan_digits(s, i, code);
-    if (code_end == npos || !blank_or_end(s, code_end)) return false;
+    bool neg_code = false;
+    const std::size_t code_end = index_and_code(s, index, code, neg_code);
+    if (code_end == npos) return false;
 
     // The error: the last parenthesised run of digits in the line.
     std::size_t close = s.rfind(')');
@@ -272,14 +284,10 @@ namespace {
 // 10-character field after the code, where the fitting program writes it.
 bool row_without_numbers(std::string_view s, FitParam& out) {
     int index = 0;
-    std::size_t i = scan_digits(s, skip_blanks(s, 0), index);
-    if (i == npos || !blank_or_end(s, i)) return false;
-    i = skip_blanks(s, i);
-    bool neg_code = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     long long code = 0;
-    std::size_t code_end = scan_digits(s, i, code);
-    if (code_end == npos || !blank_or_end(s, code_end)) return false;
+    bool neg_code = false;
+    const std::size_t code_end = index_and_code(s, index, code, neg_code);
+    if (code_end == npos) return false;
     constexpr std::size_t label_width = 11; // a blank and "%10.10s"
     const std::size_t label_end = std::min(s.size(), code_end + label_width);
     out.index = index;
