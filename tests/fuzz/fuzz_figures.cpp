@@ -154,9 +154,8 @@ void check_digits(double r) {
           "pair_text: the names and the digits");
 }
 
-// Bound of the parameters a matrix is fuzzed with. A listing naming many more indices makes
-// correlation_matrix allocate n * n doubles; bounding n by the listing's own parameter count is a
-// change of its own, and the fuzzer would otherwise stop at it instead of finding anything else.
+// Bound of the indices a matrix is fuzzed with, so that the plain model below stays quick; the
+// matrix's own bound (the listing's parameter count) is tested in the suite.
 constexpr std::size_t matrix_bound = 2000;
 
 void check_matrix(std::span<const FitCorrelation> triples, std::span<const FitParam> params) {
@@ -175,10 +174,12 @@ void check_matrix(std::span<const FitCorrelation> triples, std::span<const FitPa
     check(m.n >= 0 && m.index.size() == n && m.labels.size() == n && m.r.size() == n * n,
           "correlation_matrix: sizes");
     // The parameter rows' indices first, in their order with their labels; then the others increasing.
-    std::map<int, const FitParam*> row_of;
+    // A row's label as the views name it: with its index and code where it alone does not tell.
+    const std::vector<std::string> names = param_names(params);
+    std::map<int, std::size_t> row_of;
     std::map<int, std::size_t> order;
-    for (const FitParam& p : params)
-        if (row_of.try_emplace(p.index, &p).second) order[p.index] = order.size();
+    for (std::size_t k = 0; k < params.size(); ++k)
+        if (row_of.try_emplace(params[k].index, k).second) order[params[k].index] = order.size();
     std::set<int> indices;
     bool others = false; // an index without a row came already
     std::size_t last_row = 0;
@@ -189,7 +190,7 @@ void check_matrix(std::span<const FitCorrelation> triples, std::span<const FitPa
         if (it != row_of.end()) {
             check(!others && (a == 0 || order[index] > last_row), "correlation_matrix: rows first, in order");
             last_row = order[index];
-            check(m.labels[a] == it->second->label, "correlation_matrix: a row's label");
+            check(m.labels[a] == names[it->second], "correlation_matrix: a row's label");
         } else {
             check(named.count(index) == 1, "correlation_matrix: an index without a row is a triple's");
             check(!others || m.index[a - 1] < index, "correlation_matrix: the others increasing");
