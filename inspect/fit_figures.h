@@ -98,7 +98,7 @@ std::vector<CorrPair> strongest_pairs(const CorrMatrix& m, std::size_t limit);
 // |r| at or above this is outlined on the map.
 inline constexpr double strong_correlation = 0.95;
 
-// "B – DJK: r = −0.967" (UTF-8, three decimals, a real minus sign).
+// "B – DJK: r = −0.9670" (UTF-8, the digits of correlation_digits, a real minus sign).
 std::string pair_text(const std::string& a, const std::string& b, double r);
 
 // |r| with four decimals, or as many more as it takes that an |r| below 1 never reads as 1; empty
