@@ -13,6 +13,7 @@
 #include "host.h"
 #include "inspect.h"
 #include "panel.h"
+#include "workflow.h"
 
 QWidget* show_viewer(char** argv, const char* resource) {
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return nullptr;
@@ -22,7 +23,9 @@ QWidget* show_viewer(char** argv, const char* resource) {
         std::fprintf(stderr, "%s\n", GetRuntimeErrorText());
         return nullptr;
     }
+    // As the program attaches its views, so that the screenshot shows what a user sees.
     inspect_attach(panelhandle);
+    inspect_attach_workflow(panelhandle);
     QWidget* top = host::panelTop(panelhandle);
     top->move(0, 0);
     DisplayPanel(panelhandle);
