@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "display.h"
+#include "marks.h"
 
 // A diamond round each infrared line's marker. Like the marks of excluded lines it reports no data
 // range, so autoscale and the redraw's deletion never see it.
-class InfraredLayer : public QCPAbstractPlottable {
+class InfraredLayer : public OverlayPlottable {
   public:
-    InfraredLayer(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis) {
+    InfraredLayer(QCPAxis* keyAxis, QCPAxis* valueAxis) : OverlayPlottable(keyAxis, valueAxis) {
         setSelectable(QCP::stNone);
         setObjectName("infraredMarks");
     }
@@ -25,17 +26,6 @@ class InfraredLayer : public QCPAbstractPlottable {
     const std::vector<int>& marked() const { return marked_; }
     void setShown(bool on) { shown_ = on; }
     bool shown() const { return shown_; }
-
-    double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
-    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth) const override {
-        foundRange = false;
-        return {};
-    }
-    QCPRange getValueRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth,
-                           const QCPRange& = QCPRange()) const override {
-        foundRange = false;
-        return {};
-    }
 
   protected:
     void draw(QCPPainter* painter) override {
@@ -56,7 +46,6 @@ class InfraredLayer : public QCPAbstractPlottable {
             painter->drawPolygon(d, 4);
         }
     }
-    void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
 
   private:
     const std::vector<DrawnItem>* items_ = nullptr;

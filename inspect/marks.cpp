@@ -2,7 +2,7 @@
 // Drawing the marks of excluded lines and the selection ring.
 #include "marks.h"
 
-MarksLayer::MarksLayer(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPAbstractPlottable(keyAxis, valueAxis) {
+MarksLayer::MarksLayer(QCPAxis* keyAxis, QCPAxis* valueAxis) : OverlayPlottable(keyAxis, valueAxis) {
     setSelectable(QCP::stNone);
 }
 

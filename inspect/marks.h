@@ -9,9 +9,29 @@
 
 #include "display.h"
 
-// A plottable of its own layer above the redraw's plots. It reports no data range, so autoscale and
-// the redraw's deletion never see it.
-class MarksLayer : public QCPAbstractPlottable {
+// A plottable drawn over the redraw's plots that cannot be clicked, has no legend entry and reports
+// no data range, so autoscale and the redraw's deletion never see it.
+class OverlayPlottable : public QCPAbstractPlottable {
+  public:
+    using QCPAbstractPlottable::QCPAbstractPlottable;
+
+    double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth) const override {
+        foundRange = false;
+        return {};
+    }
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth,
+                           const QCPRange& = QCPRange()) const override {
+        foundRange = false;
+        return {};
+    }
+
+  protected:
+    void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
+};
+
+// The marks on a layer of their own above the redraw's plots.
+class MarksLayer : public OverlayPlottable {
   public:
     MarksLayer(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
@@ -26,20 +46,8 @@ class MarksLayer : public QCPAbstractPlottable {
     int selected() const { return selected_; }
     const std::vector<int>& excluded() const { return excluded_; }
 
-    double selectTest(const QPointF&, bool, QVariant* = nullptr) const override { return -1; }
-    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth) const override {
-        foundRange = false;
-        return {};
-    }
-    QCPRange getValueRange(bool& foundRange, QCP::SignDomain = QCP::sdBoth,
-                           const QCPRange& = QCPRange()) const override {
-        foundRange = false;
-        return {};
-    }
-
   protected:
     void draw(QCPPainter* painter) override;
-    void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
 
   private:
     // The item's outline in pixels: the bubble's ellipse, or an empty rectangle at a marker's centre.
