@@ -731,7 +731,7 @@ namespace {
 
 TEST_F(Inspect, RealListingsThroughTheViews) {
     namespace fs = std::filesystem;
-    const fs::path dir = SHARED_FITDATA;
+    const fs::path dir = corpus::corpus_dir();
     if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is absent";
     int listings = 0;
     for (const fs::path& sub : {dir, dir / "generated"}) {

@@ -907,7 +907,7 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
 class RealListings : public ::testing::TestWithParam<corpus::Listing> {};
 
 TEST_P(RealListings, EveryViewFollowsTheListing) {
-    const std::filesystem::path path = std::filesystem::path(CORPUS_DIR) / GetParam().file;
+    const std::filesystem::path path = corpus::corpus_dir() / GetParam().file;
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
     seam::reset();
     seam::captureMessages(true);
