@@ -44,3 +44,13 @@ class PanelSettings {
     std::vector<int> ints_;
     std::vector<double> doubles_;
 };
+
+// Puts the settings the panel had when it was appended back before each test of the program.
+class PanelSettingsBeforeEachTest : public ::testing::EmptyTestEventListener {
+  public:
+    PanelSettingsBeforeEachTest() : start_(PanelSettings::take()) {}
+    void OnTestStart(const ::testing::TestInfo&) override { start_.restore(); }
+
+  private:
+    PanelSettings start_;
+};
