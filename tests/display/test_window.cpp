@@ -22,10 +22,23 @@
 #include "display.h"
 #include "headless_panel.h"
 #include "panel.h"
+#include "panel_settings.h"
 #include "panel_values.h"
 #include "seam.h"
 
+// The panel's settings as the program starts.
+PanelSettings start_settings;
+
 namespace {
+
+// Every test starts from the panel's settings as the program starts, whatever ran before it.
+class Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        seam::reset();
+        start_settings.restore();
+    }
+};
 
 // The axis range the graph shows now.
 QCPRange axis(int which) {
@@ -42,7 +55,7 @@ void expect_ranges_written_back() {
     EXPECT_DOUBLE_EQ(getd(PANEL_YMAX), axis(VAL_LEFT_YAXIS).upper);
 }
 
-TEST(Window, LoadSwitchModesAndIterations) {
+TEST_F(Window, LoadSwitchModesAndIterations) {
     seam::reset();
     seam::captureMessages(true);
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, FIXTURE_DIR "/two_iterations.fit");
@@ -163,7 +176,7 @@ void open_listing(const char* name, const char* nqn) {
     type_into(PANEL_ITERATION, "1");
 }
 
-TEST(Window, AnInfiniteResidualIsLeftOutOfTheGraphAndSaidSo) {
+TEST_F(Window, AnInfiniteResidualIsLeftOutOfTheGraphAndSaidSo) {
     open_listing("unshowable.fit", "3");
     set_autoscale(true);
     pick(PANEL_PLOTMODE, Qt::Key_Home);
@@ -191,7 +204,7 @@ TEST(Window, AnInfiniteResidualIsLeftOutOfTheGraphAndSaidSo) {
     pick(PANEL_SIDE, Qt::Key_Home);
 }
 
-TEST(Window, RangesTypedBeyondTheGraphShowTheNearestItCanAndSaySo) {
+TEST_F(Window, RangesTypedBeyondTheGraphShowTheNearestItCanAndSaySo) {
     open_listing("two_iterations.fit", "3");
     pick(PANEL_PLOTMODE, Qt::Key_Home);
     set_autoscale(false);
@@ -217,7 +230,7 @@ TEST(Window, RangesTypedBeyondTheGraphShowTheNearestItCanAndSaySo) {
 
 // A value set in a double field through the accessibility interface, as a screen reader or automation
 // sets it, is the one the redraw uses at the commit that follows.
-TEST(Window, ValuesSetThroughAccessibilityAreTheOnesDrawn) {
+TEST_F(Window, ValuesSetThroughAccessibilityAreTheOnesDrawn) {
     open_listing("two_iterations.fit", "3");
     set_autoscale(true);
     pick(PANEL_PLOTMODE, Qt::Key_End);
@@ -261,7 +274,7 @@ TEST(Window, ValuesSetThroughAccessibilityAreTheOnesDrawn) {
     EXPECT_NE(readout->text().toStdString(), "123");
 }
 
-TEST(Window, ALinearMoleculeOpensWithThePositionsItHas) {
+TEST_F(Window, ALinearMoleculeOpensWithThePositionsItHas) {
     open_listing("linear.fit", "1");
     EXPECT_EQ(geti(PANEL_NQN), 1);
     for (int id : {PANEL_QN_A, PANEL_QN_B}) {
@@ -288,7 +301,7 @@ TEST(Window, ALinearMoleculeOpensWithThePositionsItHas) {
 }
 
 // Every control tells a screen reader, and every label a reader, which figure it holds.
-TEST(Window, EveryControlHasANameOfItsOwn) {
+TEST_F(Window, EveryControlHasANameOfItsOwn) {
     std::map<std::string, int> names;
     std::map<std::string, int> labels;
     const QList<QLabel*> all_labels = seam::panelWidget(panelhandle)->findChildren<QLabel*>();
@@ -320,5 +333,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     app_register_callbacks();
     if (!start_headless_panel(argv, {}, VORL_UIR)) return 1;
+    start_settings = PanelSettings::take();
     return RUN_ALL_TESTS();
 }

@@ -15,6 +15,8 @@
 
 namespace env {
 
+StartState at_start;
+
 bool wait_until(const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
@@ -198,5 +200,7 @@ int main(int argc, char** argv) {
     top->resize(1280, 900);
     top->activateWindow();
     if (!QTest::qWaitForWindowActive(top)) std::fprintf(stderr, "the panel did not become active\n");
+    // The window as the program starts, taken before any test runs, for the test that checks it.
+    env::at_start = {top->windowTitle().toStdString(), env::model()->rowCount()};
     return RUN_ALL_TESTS();
 }

@@ -50,6 +50,13 @@ template <class W> W* control(int id) {
     return qobject_cast<W*>(host::controlWidget(panelhandle, id));
 }
 
+// The window as the program starts, before any test: its title and the lines table's rows.
+struct StartState {
+    std::string title;
+    int rows = -1;
+};
+extern StartState at_start;
+
 // Waits for `done` while events are delivered; false when it has not come within five seconds.
 bool wait_until(const std::function<bool()>& done);
 

@@ -52,10 +52,10 @@ FitStore one_iteration(const std::vector<Row>& rows) {
     return s;
 }
 
-// The first test that runs sees the window as the program starts: nothing loaded yet.
+// The window as the program starts, nothing loaded yet (taken before the first test, in any order).
 TEST(Window, SaysFitlensAloneBeforeAnyLoad) {
-    EXPECT_EQ(top()->windowTitle().toStdString(), "fitlens");
-    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(at_start.title, "fitlens");
+    EXPECT_EQ(at_start.rows, 0);
 }
 
 class Inspect : public ::testing::Test {
@@ -731,7 +731,7 @@ namespace {
 
 TEST_F(Inspect, RealListingsThroughTheViews) {
     namespace fs = std::filesystem;
-    const fs::path dir = SHARED_FITDATA;
+    const fs::path dir = corpus::corpus_dir();
     if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is absent";
     int listings = 0;
     for (const fs::path& sub : {dir, dir / "generated"}) {

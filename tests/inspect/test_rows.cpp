@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "lines_order.h"
 #include "seam.h"
 
@@ -107,7 +108,7 @@ TEST_F(Rows, TheSkippedRecordsAreCountedAndListed) {
 
 // The generated listing of ../shared: record 11 skipped, the blend of lines 154-157 rejected.
 TEST_F(Rows, SharedBlendListing) {
-    const std::filesystem::path p = std::filesystem::path(SHARED_FITDATA) / "generated/blend.fit";
+    const std::filesystem::path p = corpus::corpus_dir() / "generated/blend.fit";
     if (!std::filesystem::exists(p)) GTEST_SKIP() << p << " is absent";
     ASSERT_TRUE(load(p.string()));
     sort_by_line();

@@ -7,6 +7,7 @@
 #include "headless_panel.h"
 #include "inspect.h"
 #include "panel.h"
+#include "panel_settings.h"
 #include "workflow.h"
 
 #include <QCheckBox>
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     inspect_attach_workflow(panelhandle);
     auto* watch = seam::panelWidget(panelhandle)->findChild<QCheckBox*>("watchCheck");
     watchStartedOff = watch && !watch->isChecked();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PanelSettingsBeforeEachTest);
     return RUN_ALL_TESTS();
 }

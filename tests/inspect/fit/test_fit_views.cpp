@@ -37,6 +37,7 @@
 #include "inspect.h"
 #include "lines_order.h"
 #include "panel.h"
+#include "panel_settings.h"
 #include "panel_values.h"
 #include "seam.h"
 
@@ -173,14 +174,20 @@ FitStore asym_store() {
         three_iterations(), five_correlations());
 }
 
+// The panel's settings as the program starts; every test starts from them.
+PanelSettings start_settings;
+
 class FitViewsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         seam::reset();
+        start_settings.restore();
         seam::captureMessages(true);
         if (fit_views()->compare_box()->isChecked())
             QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
         choose_mode(0);
+        // The first iteration as reference, as after start, whatever an earlier test compared with.
+        fit_views()->reference_spin()->setValue(1);
         // Listing order, as after start, whatever an earlier test sorted by.
         fit_views()->params()->table()->sortByColumn(-1, Qt::AscendingOrder);
         install(asym_store());
@@ -907,9 +914,10 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
 class RealListings : public ::testing::TestWithParam<corpus::Listing> {};
 
 TEST_P(RealListings, EveryViewFollowsTheListing) {
-    const std::filesystem::path path = std::filesystem::path(CORPUS_DIR) / GetParam().file;
+    const std::filesystem::path path = corpus::corpus_dir() / GetParam().file;
     if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
     seam::reset();
+    start_settings.restore();
     seam::captureMessages(true);
     if (fit_views()->compare_box()->isChecked())
         QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
@@ -944,6 +952,8 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
         show_view("Correlations");
         corr->plot()->replot();
         QWidget* w = corr->plot();
+        // Away first, so that arriving at the cell is a move wherever an earlier test left the pointer.
+        QTest::mouseMove(w->window()->windowHandle(), QPoint(1, 1));
         QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
         const CorrMatrix& m = corr->matrix();
         const double r = m.at(0, 1);
@@ -952,6 +962,8 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
                           : QString::fromStdString(pair_text(m.labels[0], m.labels[1], r));
         EXPECT_EQ(corr->readout()->text(), expected);
     } else if (!corr->has_matrix()) {
+        // Shown here, not left shown by an earlier test.
+        show_view("Correlations");
         EXPECT_TRUE(corr->empty_note()->isVisible());
     }
 
@@ -984,5 +996,6 @@ int main(int argc, char** argv) {
     inspect_attach(panelhandle);
     seam::panelWidget(panelhandle)->resize(1600, 1000);
     QApplication::processEvents();
+    start_settings = PanelSettings::take();
     return RUN_ALL_TESTS();
 }
