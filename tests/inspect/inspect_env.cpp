@@ -3,6 +3,7 @@
 #include "inspect_env.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -107,6 +108,21 @@ FitStore six_lines() {
     s.nlong = 1;
     s.nshort = 5;
     return s;
+}
+
+void start_views() {
+    seam::reset();
+    seam::captureMessages(true);
+    SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
+    SetCtrlVal(panelhandle, PANEL_THRESHOLD, 1e9);
+    SetCtrlVal(panelhandle, PANEL_SIDE, 0);
+    SetCtrlVal(panelhandle, PANEL_NORMALIZE, 0);
+    SetCtrlVal(panelhandle, PANEL_SCALE, 1.0);
+    SetCtrlVal(panelhandle, PANEL_FACTOR, 1.0);
+    SetCtrlVal(panelhandle, PANEL_QN_A, 0);
+    SetCtrlVal(panelhandle, PANEL_QN_B, 1);
+    auto* only = top()->findChild<QCheckBox*>("onlyDrawnCheck");
+    if (only->isChecked()) QTest::mouseClick(only, Qt::LeftButton);
 }
 
 void install(FitStore s) {

@@ -75,6 +75,11 @@ FitTable make_rows(const std::vector<Row>& rows);
 std::vector<Row> six_rows(int iteration);
 FitStore six_lines();
 
+// What every fixture starts from: no queued dialog answers, messages captured, autoscale on, the map's
+// threshold out of the way with sizes below it drawn as they are, positions A = 0 and B = 1, and the
+// lines table showing every line.
+void start_views();
+
 // Puts `s` in the store and the panel as a load does, and runs the redraw a load runs.
 void install(FitStore s);
 

@@ -61,18 +61,7 @@ TEST(Window, SaysFitlensAloneBeforeAnyLoad) {
 class Inspect : public ::testing::Test {
   protected:
     void SetUp() override {
-        seam::reset();
-        seam::captureMessages(true);
-        SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
-        SetCtrlVal(panelhandle, PANEL_THRESHOLD, 1e9);
-        SetCtrlVal(panelhandle, PANEL_SIDE, 0);
-        SetCtrlVal(panelhandle, PANEL_NORMALIZE, 0);
-        SetCtrlVal(panelhandle, PANEL_SCALE, 1.0);
-        SetCtrlVal(panelhandle, PANEL_FACTOR, 1.0);
-        SetCtrlVal(panelhandle, PANEL_QN_A, 0);
-        SetCtrlVal(panelhandle, PANEL_QN_B, 1);
-        auto* only = top()->findChild<QCheckBox*>("onlyDrawnCheck");
-        if (only->isChecked()) QTest::mouseClick(only, Qt::LeftButton);
+        start_views();
         auto* mark = top()->findChild<QCheckBox*>("markExcludedCheck");
         if (!mark->isChecked()) QTest::mouseClick(mark, Qt::LeftButton);
         install(six_lines());

@@ -32,13 +32,8 @@ constexpr int used_column = static_cast<int>(LineColumn::used);
 class Rows : public ::testing::Test {
   protected:
     void SetUp() override {
-        seam::reset();
-        seam::captureMessages(true);
-        SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
-        SetCtrlVal(panelhandle, PANEL_THRESHOLD, 1e9);
+        start_views();
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
-        auto* only = top()->findChild<QCheckBox*>("onlyDrawnCheck");
-        if (only->isChecked()) QTest::mouseClick(only, Qt::LeftButton);
         choose_mode(0);
         hub().select(-1);
     }

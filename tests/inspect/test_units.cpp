@@ -70,13 +70,7 @@ FitStore one_iteration(const std::vector<Row>& rows) {
 class Units : public ::testing::Test {
   protected:
     void SetUp() override {
-        seam::reset();
-        seam::captureMessages(true);
-        SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
-        SetCtrlVal(panelhandle, PANEL_THRESHOLD, 1e9);
-        SetCtrlVal(panelhandle, PANEL_SCALE, 1.0);
-        SetCtrlVal(panelhandle, PANEL_QN_A, 0);
-        SetCtrlVal(panelhandle, PANEL_QN_B, 1);
+        start_views();
         if (!infrared_box()->isChecked()) click_box();
         ASSERT_TRUE(load(FIXTURE_DIR "/infrared.fit"));
         hub().select(-1);
