@@ -110,6 +110,17 @@ FitStore six_lines() {
     return s;
 }
 
+FitStore one_iteration(const std::vector<Row>& rows) {
+    FitStore s;
+    s.dqn = 3;
+    s.nlines = static_cast<int>(rows.size());
+    s.niter = s.nblocks = 1;
+    s.tables = {make_rows(rows)};
+    s.rms = {0.01};
+    s.sigma = {0.2};
+    return s;
+}
+
 void start_views() {
     seam::reset();
     seam::captureMessages(true);

@@ -74,6 +74,8 @@ FitTable make_rows(const std::vector<Row>& rows);
 // row index 1 is left out of the fit, 2 is a blend, 3 is infrared, 5 has uncertainty 0.
 std::vector<Row> six_rows(int iteration);
 FitStore six_lines();
+// A store of one iteration holding `rows` (three quantum numbers per state).
+FitStore one_iteration(const std::vector<Row>& rows);
 
 // What every fixture starts from: no queued dialog answers, messages captured, autoscale on, the map's
 // threshold out of the way with sizes below it drawn as they are, positions A = 0 and B = 1, and the

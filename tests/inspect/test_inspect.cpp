@@ -40,18 +40,6 @@ QSpinBox* excluded_out() {
     return top()->findChild<QSpinBox*>("excludedOut");
 }
 
-// A store of one iteration holding `rows` (three quantum numbers per state).
-FitStore one_iteration(const std::vector<Row>& rows) {
-    FitStore s;
-    s.dqn = 3;
-    s.nlines = static_cast<int>(rows.size());
-    s.niter = s.nblocks = 1;
-    s.tables = {make_rows(rows)};
-    s.rms = {0.01};
-    s.sigma = {0.2};
-    return s;
-}
-
 // The window as the program starts, nothing loaded yet (taken before the first test, in any order).
 TEST(Window, SaysFitlensAloneBeforeAnyLoad) {
     EXPECT_EQ(at_start.title, "fitlens");

@@ -56,17 +56,6 @@ QString tip(int line, LineColumn column) {
         .toString();
 }
 
-FitStore one_iteration(const std::vector<Row>& rows) {
-    FitStore s;
-    s.dqn = 3;
-    s.nlines = static_cast<int>(rows.size());
-    s.niter = s.nblocks = 1;
-    s.tables = {make_rows(rows)};
-    s.rms = {0.01};
-    s.sigma = {0.2};
-    return s;
-}
-
 class Units : public ::testing::Test {
   protected:
     void SetUp() override {
