@@ -50,16 +50,21 @@ LoadOutcome load_path(const char* path, int nqn, const std::function<std::string
     if (!f) return refused(path, why);
     FitStore read = store_counts();
     ScanResult r = scan_stream(f, nqn, read);
-    // The same file again, as far as its first table: what its rows say of the count.
-    NqnCheck check{nqn, {}};
-    if (r.ok) {
-        std::rewind(f);
-        check.rows = guess_nqn_stream(f);
+    if (!r.ok) {
+        std::fclose(f);
+        return refused(path, r.reason);
     }
-    std::fclose(f);
-    if (!r.ok) return refused(path, r.reason);
     if (accept)
-        if (std::string why = accept(read); !why.empty()) return {false, std::move(why), true};
+        if (std::string why = accept(read); !why.empty()) {
+            std::fclose(f);
+            return {false, std::move(why), true};
+        }
+    // The same file again, as far as its first table, only for a listing that is installed: what its
+    // rows say of the count.
+    NqnCheck check{nqn, {}};
+    std::rewind(f);
+    check.rows = guess_nqn_stream(f);
+    std::fclose(f);
     // The layout counts of a listing without a table would be the last listing's, beside this one's.
     if (read.tables.empty()) read.nlong = read.nshort = 0;
 
