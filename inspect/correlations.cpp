@@ -294,9 +294,10 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
         return;
     }
     stack_->setCurrentIndex(1);
+    // The matrix is symmetric: count each pair once, for both of its cells.
     for (int b = 0; b < n; ++b)
-        for (int a = 0; a < n; ++a)
-            if (const double r = matrix_.at(b, a); a != b && std::fabs(r) >= strong_correlation) ++outlined_;
+        for (int a = b + 1; a < n; ++a)
+            if (std::fabs(matrix_.at(b, a)) >= strong_correlation) outlined_ += 2;
     plot_->xAxis->setTicker(label_ticker(plot_->xAxis, matrix_));
     plot_->yAxis->setTicker(label_ticker(plot_->yAxis, matrix_));
     plot_->xAxis->setRange(-0.5, n - 0.5);

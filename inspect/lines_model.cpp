@@ -47,24 +47,6 @@ bool aligned_column(LineColumn c) {
            c == LineColumn::uncertainty || c == LineColumn::est_err || c == LineColumn::weight;
 }
 
-double figure_of(const FitTable& t, int i, LineColumn c) {
-    const auto k = static_cast<std::size_t>(i);
-    switch (c) {
-    case LineColumn::measured:
-        return t.mfs[k];
-    case LineColumn::calculated:
-        return t.cfs[k];
-    case LineColumn::residual:
-        return t.res[k];
-    case LineColumn::uncertainty:
-        return t.unc[k];
-    case LineColumn::est_err:
-        return row_est_err(t, i);
-    default:
-        return t.weight(i);
-    }
-}
-
 } // namespace
 
 // More decimals than a listing prints: the digits of a value computed rather than read.
@@ -89,7 +71,7 @@ void LinesModel::takeDecimals() {
         if (most == 0)
             for (int i = 0; i < table_->rows; i += step) {
                 if (column == LineColumn::weight && !table_->blend_of(i)) continue;
-                const int d = number_decimals(figure_of(*table_, i, column));
+                const int d = number_decimals(column_key(*table_, column, i));
                 if (d <= max_decimals) most = std::max(most, d);
             }
         decimals_[static_cast<std::size_t>(c)] = most;
@@ -101,7 +83,7 @@ QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
     if (exact || c >= decimals_.size() || decimals_[c] < 0 ||
         (column == LineColumn::weight && !table_->blend_of(line)))
         return line_cell_text(*table_, line, column, exact);
-    return QString::fromStdString(number_with_decimals(figure_of(*table_, line, column), decimals_[c]));
+    return QString::fromStdString(number_with_decimals(column_key(*table_, column, line), decimals_[c]));
 }
 
 void LinesModel::takeDrawn() {

@@ -29,9 +29,7 @@ double row_ratio(const FitTable& t, int i) {
     return u == 0 ? NAN : t.res[static_cast<std::size_t>(i)] / u;
 }
 
-namespace {
-
-double key_of(const FitTable& t, LineColumn column, int i) {
+double column_key(const FitTable& t, LineColumn column, int i) {
     const auto k = static_cast<std::size_t>(i);
     switch (column) {
     case LineColumn::measured:
@@ -58,7 +56,7 @@ double key_of(const FitTable& t, LineColumn column, int i) {
     return i;
 }
 
-} // namespace
+namespace {} // namespace
 
 std::vector<int> order_by_key(int n, const std::function<double(int)>& key, bool descending) {
     n = std::max(n, 0);
@@ -79,7 +77,7 @@ std::vector<int> order_rows(const FitTable& t, LineColumn column, bool descendin
     const int n = std::max(t.rows, 0);
     if (column != LineColumn::row && column != LineColumn::upper && column != LineColumn::lower)
         return order_by_key(
-            n, [&t, column](int i) { return key_of(t, column, i); }, descending);
+            n, [&t, column](int i) { return column_key(t, column, i); }, descending);
     std::vector<int> rows(static_cast<std::size_t>(n));
     std::iota(rows.begin(), rows.end(), 0);
     if (column == LineColumn::row) {

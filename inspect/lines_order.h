@@ -41,6 +41,10 @@ std::vector<int> order_by_key(int n, const std::function<double(int)>& key, bool
 // quantum-number columns compare upper (or lower) numbers position by position. O(n log n).
 std::vector<int> order_rows(const FitTable& t, LineColumn column, bool descending);
 
+// The number row i sorts by in `column`: the row's own figure for measured, calculated, residual,
+// uncertainty, est. error and blend weight; |residual / uncertainty| for the ratio.
+double column_key(const FitTable& t, LineColumn column, int i);
+
 // "12 2 10": row i's quantum numbers of the upper (or lower) state, separated by single spaces.
 std::string quantum_numbers(const FitTable& t, int i, bool upper);
 
