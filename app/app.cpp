@@ -10,7 +10,6 @@
 #include "panel.h"
 #include "present.h"
 #include "store.h"
-#include "workflow.h"
 
 int running = 1;
 
@@ -41,7 +40,6 @@ int app_main(int argc, char* argv[]) {
         return 1;
     }
     inspect_attach(panelhandle);
-    inspect_attach_workflow(panelhandle);
     DisplayPanel(panelhandle);
     do {
         GetUserEvent(1, nullptr, nullptr);

@@ -19,7 +19,6 @@
 #include "panel.h"
 #include "seam.h"
 #include "store.h"
-#include "workflow.h"
 
 namespace {
 
@@ -80,7 +79,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     inspect_attach(panelhandle);
-    inspect_attach_workflow(panelhandle);
     DisplayPanel(panelhandle);
     QApplication::processEvents();
     benchmark::RunSpecifiedBenchmarks();

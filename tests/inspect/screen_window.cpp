@@ -13,7 +13,6 @@
 #include "host.h"
 #include "inspect.h"
 #include "panel.h"
-#include "workflow.h"
 
 QWidget* show_viewer(char** argv, const char* resource) {
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return nullptr;
@@ -25,7 +24,6 @@ QWidget* show_viewer(char** argv, const char* resource) {
     }
     // As the program attaches its views, so that the screenshot shows what a user sees.
     inspect_attach(panelhandle);
-    inspect_attach_workflow(panelhandle);
     QWidget* top = host::panelTop(panelhandle);
     top->move(0, 0);
     DisplayPanel(panelhandle);

@@ -8,7 +8,6 @@
 #include "inspect.h"
 #include "panel.h"
 #include "panel_settings.h"
-#include "workflow.h"
 
 #include <QCheckBox>
 #include <QWidget>
@@ -32,7 +31,6 @@ int main(int argc, char** argv) {
     app_register_callbacks();
     if (!start_headless_panel(argv, {}, VORL_UIR)) return 1;
     inspect_attach(panelhandle);
-    inspect_attach_workflow(panelhandle);
     auto* watch = seam::panelWidget(panelhandle)->findChild<QCheckBox*>("watchCheck");
     watchStartedOff = watch && !watch->isChecked();
     ::testing::UnitTest::GetInstance()->listeners().Append(new PanelSettingsBeforeEachTest);

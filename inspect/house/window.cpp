@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window says what it shows: the listing's name in the title, its path and load time below.
-#include "views.h"
+#include "house.h"
+
+#include "hub.h"
 
 #include "host.h"
 #include "load_file.h"

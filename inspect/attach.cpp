@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Attaching the views to the panel and the hook through which the redraw tells them.
+// Attaching the views and the session commands to the panel, and the hook through which the redraw
+// tells them.
 #include "inspect.h"
 
 #include "display.h"
-#include "fit_views.h"
 #include "host.h"
+#include "house.h"
 #include "hub.h"
 #include "panel.h"
 #include "views.h"
+#include "workflow.h"
 
 #include <QDockWidget>
 #include <QWidget>
@@ -44,6 +46,7 @@ void inspect_attach(int panel) {
     attach_fit_views(*the_hub);
     // Of the tabs below the graph the lines table is in front at start: finding the bad lines comes first.
     if (auto* lines = top->findChild<QDockWidget*>("view_linesView")) lines->raise();
+    attach_workflow(*the_hub);
     drawn_hook = on_drawn;
     // The listing's note comes back wherever the axes are applied from, the panel's own controls too.
     status_hook = note_listing;

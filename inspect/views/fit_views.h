@@ -109,8 +109,4 @@ class FitViews : public QObject {
 // The fit views made by attach_fit_views, or null before.
 FitViews* fit_views();
 
-// Makes the fit views and docks them beside the graph, with the compare control below the Iteration
-// control. Call once, from inspect_attach.
-void attach_fit_views(Hub& hub);
-
 } // namespace inspect

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fit views docked beside the graph, compare mode, and the grey residuals of the reference iteration.
 #include "fit_views.h"
+#include "views.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>

@@ -10,13 +10,6 @@
 
 namespace inspect {
 
-// The window title (the listing's file name) and the status line's note of the path and load time.
-void attach_window(Hub& hub);
-
-// Writes the loaded listing's path and load time into PANEL_STATUS when it says nothing else: after
-// every load and redraw, and as display's status_hook after every other write of the line.
-void note_listing(int panel);
-
 // Hover read-out, click selection, zoom and pan on the graph; the marks of lines left out of the fit
 // and their count below the iteration's read-outs.
 void attach_graph(Hub& hub);
@@ -27,6 +20,10 @@ void attach_units(Hub& hub);
 
 // The lines table, docked below the graph.
 void attach_lines(Hub& hub);
+
+// The parameters, convergence and correlation views docked beside the graph, with compare mode's
+// control below the Iteration control.
+void attach_fit_views(Hub& hub);
 
 // The count of the records the fit skipped, below the iteration's read-outs, listing them in its
 // tooltip (their line number and text).

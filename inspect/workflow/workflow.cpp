@@ -2,6 +2,8 @@
 // The session commands' buttons on the panel, placed beside the commands they belong with.
 #include "workflow.h"
 
+#include "hub.h"
+
 #include "datacsv.h"
 #include "follow.h"
 #include "host.h"
@@ -75,13 +77,11 @@ bool reloadBesideLoad(QWidget* load, QPushButton* reload) {
 }
 
 } // namespace
-} // namespace inspect
 
-void inspect_attach_workflow(int panel) {
-    using namespace inspect;
+void attach_workflow(Hub& hub) {
+    const int panel = hub.panel();
     QWidget* top = host::panelTop(panel);
-    if (!top || !host::graphPlot(panel, PANEL_GRAPH) || top->findChild<QPushButton*>("saveImageButton"))
-        return;
+    if (!top) return;
     auto* follower = new Follower(panel, top, top);
     follower->setObjectName("follower");
     attachBusy(panel);
@@ -117,3 +117,5 @@ void inspect_attach_workflow(int panel) {
     QObject::connect(image, &QPushButton::clicked, top, [panel, top] { saveImageCommand(panel, top); });
     QObject::connect(data, &QPushButton::clicked, top, [panel, top] { saveDataCommand(panel, top); });
 }
+
+} // namespace inspect
