@@ -59,3 +59,13 @@ int change_axes(int /*panel*/, int /*control*/, int event, void* /*callbackData*
     }
     return 0;
 }
+
+void copy_autoscaled_ranges(int h) {
+    int scaling = 0;
+    GetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, &scaling, &xmin, &xmax);
+    GetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, &scaling, &ymin, &ymax);
+    SetCtrlVal(h, PANEL_XMAX, xmax);
+    SetCtrlVal(h, PANEL_YMAX, ymax);
+    SetCtrlVal(h, PANEL_XMIN, xmin);
+    SetCtrlVal(h, PANEL_YMIN, ymin);
+}

@@ -62,6 +62,10 @@ int Change_X(int panel, int control, int event, void* callbackData, int eventDat
 // PANEL_STATUS says so. Arguments other than event are ignored; returns 0.
 int change_axes(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+// Reads the ranges the graph chose while autoscaling into xmin, xmax, ymin and ymax and shows them
+// in the four range controls, as a redraw does when autoscale is set.
+void copy_autoscaled_ranges(int panel);
+
 // One marker or bubble the last redraw drew.
 struct DrawnItem {
     int row = 0;         // row index in the drawn iteration's table

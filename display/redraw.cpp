@@ -213,15 +213,7 @@ int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int 
     SetCtrlVal(h, PANEL_MW_RMS, rms_of(stats.mw_sumsq, stats.mw_large, stats.mw_shown));
     SetCtrlVal(h, PANEL_IR_RMS, rms_of(stats.ir_sumsq, stats.ir_large, stats.ir_shown));
 
-    if (autoscale != 0) {
-        int scaling = 0;
-        GetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, &scaling, &xmin, &xmax);
-        GetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, &scaling, &ymin, &ymax);
-        SetCtrlVal(h, PANEL_XMAX, xmax);
-        SetCtrlVal(h, PANEL_YMAX, ymax);
-        SetCtrlVal(h, PANEL_XMIN, xmin);
-        SetCtrlVal(h, PANEL_YMIN, ymin);
-    }
+    if (autoscale != 0) copy_autoscaled_ranges(h);
 
     redraw_note = status.all();
     SetCtrlVal(h, PANEL_STATUS, join_notes(redraw_note, axes_note).c_str());
