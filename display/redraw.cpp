@@ -74,7 +74,8 @@ bool runs_complete(const FitTable& t) {
     return t.rows >= 0 && t.mfs.size() >= n && t.res.size() >= n && t.unc.size() >= n;
 }
 
-// True when position p, and p + dqn_now in the lower state, are runs of `t` as it was laid out.
+// True when position p, and p + dqn_now in the lower state, are runs of `t` as it was laid out. `t` has
+// rows (the redraw draws no table without), so its count is the one it was loaded with.
 bool position_usable(const FitTable& t, int p, const char* name, int dqn_now, Status& status) {
     const int loaded = table_dqn(t);
     if (dqn_now != loaded) {
