@@ -46,13 +46,6 @@ std::string unshowable_note(int n, int mode) {
            " infinite, not a number or too large for the graph";
 }
 
-// The number of quantum numbers per state the table was laid out with, or -1 when it has no rows
-// to tell.
-int loaded_dqn(const FitTable& t) {
-    if (t.rows <= 0) return -1;
-    return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
-}
-
 // The graph shows different quantities in each mode: name its axes after them.
 void name_axes(int h, int mode, int qn_a, int qn_b) {
     char x[RT_TYPEFACE_MAX] = "", y[RT_TYPEFACE_MAX] = "Residual (obs - calc)";
@@ -81,9 +74,10 @@ bool runs_complete(const FitTable& t) {
     return t.rows >= 0 && t.mfs.size() >= n && t.res.size() >= n && t.unc.size() >= n;
 }
 
-// True when position p, and p + dqn_now in the lower state, are runs of `t` as it was laid out.
+// True when position p, and p + dqn_now in the lower state, are runs of `t` as it was laid out. `t` has
+// rows (the redraw draws no table without), so its count is the one it was loaded with.
 bool position_usable(const FitTable& t, int p, const char* name, int dqn_now, Status& status) {
-    const int loaded = loaded_dqn(t);
+    const int loaded = table_dqn(t);
     if (dqn_now != loaded) {
         status.set("Quantum numbers per state is %d, but the listing was loaded with %d: load it again",
                    dqn_now, loaded);

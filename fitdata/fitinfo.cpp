@@ -2,12 +2,10 @@
 // Reading the fit's parameters, per-iteration figures and correlations from the lines of a listing.
 #include "fitinfo.h"
 
+#include "number_lex.h"
+
 #include <algorithm>
-#include <charconv>
-#include <clocale>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,62 +49,12 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-// Digits from i as a non-negative count, saturating; the position after them, or npos when none.
-template <class Int> std::size_t scan_digits(std::string_view s, std::size_t i, Int& out) {
-    constexpr Int cap = std::numeric_limits<Int>::max() / 10 - 1;
-    std::size_t d = i;
-    Int v = 0;
-    for (; i < s.size() && is_digit(s[i]); ++i)
-        v = v > cap ? std::numeric_limits<Int>::max() : v * 10 + (s[i] - '0');
-    if (i == d) return npos;
-    out = v;
-    return i;
-}
-
-// The end of the decimal number that starts at i (optional sign, digits with an optional point, an
-// optional exponent), or npos when none starts there.
-std::size_t number_end(std::string_view s, std::size_t i) {
-    std::size_t j = i;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    std::size_t d = j;
-    while (j < s.size() && is_digit(s[j])) ++j;
-    std::size_t digits = j - d;
-    if (j < s.size() && s[j] == '.') {
-        std::size_t f = ++j;
-        while (j < s.size() && is_digit(s[j])) ++j;
-        digits += j - f;
-    }
-    if (digits == 0) return npos;
-    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
-        std::size_t k = j + 1;
-        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
-        std::size_t e = k;
-        while (k < s.size() && is_digit(s[k])) ++k;
-        if (k > e) j = k;
-    }
-    return j;
-}
-
-// The decimal text `t` (as number_end delimits it) rounded once to a double, independently of the C
-// locale.
+// The whole of `t` as one decimal (number_lex.h); false when `t` is anything else.
 bool to_double(std::string_view t, double& out) {
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     double v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec == std::errc::result_out_of_range)
-        v = decimal_beyond_range(t);
-    else if (ec != std::errc() || p != t.data() + t.size())
-        return false;
+    if (read_decimal(t, 0, v) != t.size()) return false;
     out = v;
     return true;
-}
-
-// The number after blanks from i; the position after it, or npos when none stands there.
-std::size_t scan_number(std::string_view s, std::size_t i, double& out) {
-    i = skip_blanks(s, i);
-    std::size_t e = number_end(s, i);
-    if (e == npos || !to_double(s.substr(i, e - i), out)) return npos;
-    return e;
 }
 
 // The figure in "<key> = <number>"; empty when the key or its number is missing.
@@ -115,23 +63,25 @@ std::optional<double> figure(std::string_view s, std::string_view key) {
     if (k == npos) return std::nullopt;
     std::size_t i = skip_blanks(s, k + key.size());
     double v = 0;
-    if (i >= s.size() || s[i] != '=' || scan_number(s, i + 1, v) == npos) return std::nullopt;
+    if (i >= s.size() || s[i] != '=' || read_number(s, i + 1, v) == npos) return std::nullopt;
     return v;
 }
 
 // One correlation index: blanks, digits, then a blank or the end of the line.
 std::size_t scan_index(std::string_view s, std::size_t i, int& out) {
     i = skip_blanks(s, i);
-    std::size_t e = scan_digits(s, i, out);
+    std::size_t e = read_count(s, i, out);
     return e != npos && blank_or_end(s, e) ? e : npos;
 }
 
 // One correlation coefficient: a number with a decimal point, then a blank or the end of the line.
 std::size_t scan_coefficient(std::string_view s, std::size_t i, double& out) {
     i = skip_blanks(s, i);
-    std::size_t e = number_end(s, i);
+    double v = 0;
+    std::size_t e = read_decimal(s, i, v);
     if (e == npos || !blank_or_end(s, e) || s.substr(i, e - i).find('.') == npos) return npos;
-    return to_double(s.substr(i, e - i), out) ? e : npos;
+    out = v;
+    return e;
 }
 
 // The matrix written in fields of 16 characters ("%3d%3d%10.6f"), where three-digit indices touch
@@ -176,27 +126,15 @@ bool read_triples(std::string_view s, bool ends_line, std::vector<FitCorrelation
     return out.size() > old;
 }
 
-} // namespace
-
-double decimal_beyond_range(std::string_view t) {
-    // strtod rounds as from_chars does and also gives the subnormals and the over- and underflow
-    // values; in the C locale, whatever the program's.
-    static const locale_t c_locale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    const std::string copy(t);
-    return c_locale ? strtod_l(copy.c_str(), nullptr, c_locale) : std::strtod(copy.c_str(), nullptr);
-}
-
-namespace {
-
 // The index and the code a parameter row starts with ("   4    200 ..."): the position after the code,
 // or npos when the line does not start so.
 std::size_t index_and_code(std::string_view s, int& index, long long& code, bool& neg_code) {
-    std::size_t i = scan_digits(s, skip_blanks(s, 0), index);
+    std::size_t i = read_count(s, skip_blanks(s, 0), index);
     if (i == npos || !blank_or_end(s, i)) return npos;
     i = skip_blanks(s, i);
     neg_code = i < s.size() && s[i] == '-';
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    const std::size_t code_end = scan_digits(s, i, code);
+    const std::size_t code_end = read_count(s, i, code);
     return code_end == npos || !blank_or_end(s, code_end) ? npos : code_end;
 }
 
@@ -245,20 +183,15 @@ bool parse_param_row(std::string_view s, FitParam& out) {
     std::string_view exp_text;
     int exp = 0;
     if (j < s.size() && (s[j] == 'E' || s[j] == 'e')) {
-        std::size_t k = j + 1;
-        bool neg = k < s.size() && s[k] == '-';
-        if (k < s.size() && (s[k] == '-' || s[k] == '+')) ++k;
-        int mag = 0;
-        std::size_t e = scan_digits(s, k, mag);
+        const std::size_t e = read_exponent(s, j, exp);
         if (e == npos) return false;
-        exp = neg ? -std::min(mag, 100000) : std::min(mag, 100000);
         exp_text = s.substr(j, e - j);
         j = e;
     }
     if (!(blank_or_end(s, j) || s[j] == '-' || s[j] == '+')) return false;
 
     double change = 0;
-    std::size_t ce = scan_number(s, j, change);
+    std::size_t ce = read_number(s, j, change);
     if (ce == npos || skip_blanks(s, ce) != s.size()) return false;
 
     double value = 0, error = 0;
@@ -311,10 +244,10 @@ void read_end_of_iteration(std::string_view s, std::size_t at, IterationInfo& it
     std::size_t eq = s.find('=', at);
     if (eq == npos) return;
     double o = 0, n = 0;
-    std::size_t e = scan_number(s, eq + 1, o);
+    std::size_t e = read_number(s, eq + 1, o);
     if (e == npos) return;
     it.old_rms_error = o;
-    if (scan_number(s, e, n) != npos) it.new_rms_error = n;
+    if (read_number(s, e, n) != npos) it.new_rms_error = n;
 }
 
 } // namespace
@@ -376,7 +309,7 @@ void FitInfoReader::line(std::string_view s, bool ends_line) {
     default:
         if (is_digit(t[0])) {
             int n = 0;
-            std::size_t e = scan_digits(t, 0, n);
+            std::size_t e = read_count(t, 0, n);
             std::size_t k = skip_blanks(t, e);
             if (k > e && t.substr(k).starts_with(rejected_text)) block_of(store).rejected = n;
         }

@@ -18,11 +18,6 @@
 // the line is not such a row.
 bool parse_param_row(std::string_view line, FitParam& out);
 
-// The decimal text `t` (optional '-', digits with an optional point, an optional exponent) that
-// std::from_chars finds beyond the double range, rounded as strtod rounds it in the C locale: a
-// subnormal, a signed zero or a signed infinity.
-double decimal_beyond_range(std::string_view t);
-
 // Collects the fit's own figures while the listing scan reads a listing. The scan hands it every
 // line it examines outside line tables, in file order: line() for each line that is neither a table
 // marker nor part of an RMS pair, table() for each table marker, rms_line() and rms_second() for the

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +24,7 @@
 #endif
 
 #include "fitinfo.h"
+#include "number_lex.h"
 
 namespace {
 
@@ -239,99 +238,10 @@ bool contains(std::string_view text, std::string_view marker) {
 }
 
 // "%d": skips white space, reads an optionally signed decimal integer; false when none stands there.
-// Values beyond the int range saturate.
+// Values beyond the int range clamp to it.
 bool scan_int(std::string_view s, std::size_t at, int& out) {
-    std::size_t i = at;
-    while (i < s.size() && is_space(s[i])) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    if (i >= s.size() || !is_digit(s[i])) return false;
-    long long v = 0;
-    for (; i < s.size() && is_digit(s[i]); ++i) v = std::min<long long>(v * 10 + (s[i] - '0'), 1LL << 40);
-    v = neg ? -v : v;
-    out = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-    return true;
-}
-
-// "%lf" from position `at`: skips white space, reads optional sign, digits with an optional point
-// and an optional exponent. Returns the position after the number, or npos when none stands there
-// (then `out` is not written). inf, nan and hexadecimal are not numbers here.
-[[gnu::always_inline]] inline std::size_t scan_double(std::string_view s, std::size_t at, double& out) {
-    static constexpr double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* const b = s.data();
-    const char* const e = b + s.size();
-    const char* p = b + at;
-    while (p < e && is_space(*p)) ++p;
-    const char* start = p;
-    bool neg = false;
-    if (p < e && (*p == '+' || *p == '-')) neg = *p++ == '-';
-    const char* d = p;
-    std::uint64_t m = 0;
-    for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    long digits = p - d, frac = 0;
-    if (p < e && *p == '.') {
-        const char* f = ++p;
-        for (; p < e && is_digit(*p); ++p) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-        frac = p - f;
-    }
-    digits += frac;
-    if (digits == 0) return std::string_view::npos;
-    // Exact: with at most 15 digits and no exponent the value is m / 10^frac, both operands exact
-    // doubles, and one IEEE division rounds it correctly, as strtod does.
-    if (digits <= 15 && !(p < e && (*p == 'e' || *p == 'E'))) {
-        double v = static_cast<double>(m) / pow10[frac];
-        out = neg ? -v : v;
-        return static_cast<std::size_t>(p - b);
-    }
-    // from_chars takes no leading '+'.
-    const char* first = *start == '+' ? start + 1 : start;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(first, e, v);
-    if (ec == std::errc::result_out_of_range) {
-        // Rare: the overflow or underflow value the formatted scan gives.
-        v = decimal_beyond_range(std::string_view(first, static_cast<std::size_t>(ptr - first)));
-    } else if (ec != std::errc()) {
-        return std::string_view::npos;
-    }
-    out = v;
-    return static_cast<std::size_t>(ptr - b);
-}
-
-// Where a number for column `col` may start: the start of the blank-delimited token that covers the
-// column (a wide or negative value begins before its column), else the column itself.
-std::size_t token_start(std::string_view s, std::size_t col) {
-    if (col >= s.size() || is_space(s[col])) return col;
-    while (col > 0 && !is_space(s[col - 1])) --col;
-    return col;
-}
-
-bool is_number_char(char c) {
-    return is_digit(c) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
-}
-
-// "%lf" for column `col`: the number of its blank-delimited token whose characters cover the column
-// (fields of the listing can touch, "5-1234567.12345"); when the token holds text that is no number
-// ("ERROR=12345678.25"), the run of number characters that covers the column.
-// No number starts before `floor` (the end of a row's quantum-number area, whose last field may touch
-// the first value).
-std::size_t scan_at_column(std::string_view s, std::size_t col, double& out, std::size_t floor = 0) {
-    if (col >= s.size()) return std::string_view::npos;
-    if (is_space(s[col])) return scan_double(s, col, out);
-    std::size_t from = std::max(token_start(s, col), std::min(floor, col));
-    double v = 0;
-    for (;;) {
-        std::size_t after = scan_double(s, from, v);
-        if (after == std::string_view::npos) break;
-        if (after > col) {
-            out = v;
-            return after;
-        }
-        from = after;
-    }
-    from = col;
-    while (from > floor && is_number_char(s[from - 1])) --from;
-    return scan_double(s, from, out);
+    while (at < s.size() && is_space(s[at])) ++at;
+    return read_integer(s, at, out) != std::string_view::npos;
 }
 
 // Eight bytes of the line buffer from p, the first one lowest.
@@ -394,7 +304,7 @@ inline std::uint64_t digits_value(std::uint64_t v) {
     return v & 0xFFFFFFFFULL;
 }
 
-// The number scan_at_column(s, a, floor) (`column`) or scan_double(s, a) gives, read as having shape
+// The number read_at_column(s, a, floor) (`column`) or read_number(s, a) gives, read as having shape
 // `sh`: true with the value and the place after the number when the text has that shape, else false
 // with nothing written. Reads up to 16 bytes past the end of s and 8 before the number, which the
 // LineSource's buffer holds. One branch decides, so that a sign that comes and goes costs nothing.
@@ -756,26 +666,26 @@ struct RowShapes {
     // The general scans, out of line: they run only when a row's number changed its shape.
     [[gnu::noinline]] std::size_t column_anew(Site k, std::string_view s, std::size_t col, std::size_t floor,
                                               double& out) {
-        std::size_t end = scan_at_column(s, col, out, floor);
+        std::size_t end = read_at_column(s, col, out, floor);
         at[k] = learn_shape(s, col, floor, true, end, out);
         note(k, s, end);
         return end;
     }
     [[gnu::noinline]] std::size_t next_anew(Site k, std::string_view s, std::size_t after, double& out) {
-        std::size_t end = scan_double(s, after, out);
+        std::size_t end = read_number(s, after, out);
         at[k] = learn_shape(s, after, 0, false, end, out);
         note(k, s, end);
         return end;
     }
 
-    // scan_at_column at `col` for site k.
+    // read_at_column at `col` for site k.
     [[gnu::always_inline]] std::size_t column(Site k, std::string_view s, std::size_t col, std::size_t floor,
                                               double& out) {
         std::size_t end = 0;
         if (scan_shaped(s, col, floor, true, at[k], out, end)) {
 #ifdef FITLENS_SCAN_CHECKS
             double general = 0;
-            std::size_t general_end = scan_at_column(s, col, general, floor);
+            std::size_t general_end = read_at_column(s, col, general, floor);
             check_same(end, out, general_end, general);
 #endif
             return end;
@@ -783,14 +693,14 @@ struct RowShapes {
         return column_anew(k, s, col, floor, out);
     }
 
-    // scan_double from `after` (the end of the number before, or npos: nothing is read) for site k.
+    // read_number from `after` (the end of the number before, or npos: nothing is read) for site k.
     [[gnu::always_inline]] std::size_t next(Site k, std::string_view s, std::size_t after, double& out) {
         if (after == std::string_view::npos) return after;
         std::size_t end = 0;
         if (scan_shaped(s, after, 0, false, at[k], out, end)) {
 #ifdef FITLENS_SCAN_CHECKS
             double general = 0;
-            std::size_t general_end = scan_double(s, after, general);
+            std::size_t general_end = read_number(s, after, general);
             check_same(end, out, general_end, general);
 #endif
             return end;
@@ -1037,11 +947,11 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
         } else if (contains(ln.text, rms_marker)) {
             // The RMS error is missing, not 0, when the listing ends after the RMS line.
             double r = 0, s = std::numeric_limits<double>::quiet_NaN();
-            scan_at_column(ln.text, 17, r);
+            read_at_column(ln.text, 17, r);
             info.rms_line(ln.text);
             if (src.next(ln)) {
                 s = 0;
-                scan_at_column(ln.text, 41, s);
+                read_at_column(ln.text, 41, s);
                 info.rms_second(ln.text);
             }
             st.rms.push_back(r);

@@ -3,6 +3,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 int dqn = 0, nlines = 0, nparams = 0, niter = 0, nblocks = 0, nlong = 0, nshort = 0;
@@ -44,6 +45,25 @@ int FitTable::row_of_line(int n) const {
     if (it != line.end() && *it == n) return static_cast<int>(it - line.begin());
     it = std::find(line.begin(), line.end(), n);
     return it != line.end() ? static_cast<int>(it - line.begin()) : -1;
+}
+
+int table_dqn(const FitTable& t) {
+    if (t.rows <= 0) return 0;
+    return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
+}
+
+bool row_excluded(const FitTable& t, int i) {
+    return static_cast<std::size_t>(i) < t.excluded.size() && t.excluded[static_cast<std::size_t>(i)] != 0;
+}
+
+double row_est_err(const FitTable& t, int i) {
+    return static_cast<std::size_t>(i) < t.est_err.size() ? t.est_err[static_cast<std::size_t>(i)] : 0.0;
+}
+
+double row_ratio(const FitTable& t, int i) {
+    // The sign of an uncertainty says the line is infrared; the fit weighs it by the size alone.
+    const double u = std::fabs(t.unc[static_cast<std::size_t>(i)]);
+    return u == 0 ? NAN : t.res[static_cast<std::size_t>(i)] / u;
 }
 
 std::size_t store_bytes(const FitStore& s) {

@@ -59,6 +59,15 @@ struct FitTable {
     int row_of_line(int n) const;
 };
 
+// Quantum numbers per state the table was laid out with (0 for a table without rows).
+int table_dqn(const FitTable& t);
+
+// Row i's per-row flags, safe for a table whose reader left them empty: not excluded, no est. error.
+bool row_excluded(const FitTable& t, int i);
+double row_est_err(const FitTable& t, int i);
+// res / |unc| (an infrared line's uncertainty is negative), or NaN when unc is 0.
+double row_ratio(const FitTable& t, int i);
+
 // A record of the fit's input that the fit could not use and left out of every table, as the listing
 // names it before the first table: "Bad Line( 11):   5  7  0  4  6  0    123456.78900  0.05000".
 struct SkippedLine {

@@ -10,25 +10,6 @@
 #include <numeric>
 #include <utility>
 
-int table_dqn(const FitTable& t) {
-    if (t.rows <= 0) return 0;
-    return static_cast<int>(t.QN.size() / (2 * static_cast<std::size_t>(t.rows)));
-}
-
-bool row_excluded(const FitTable& t, int i) {
-    return static_cast<std::size_t>(i) < t.excluded.size() && t.excluded[static_cast<std::size_t>(i)] != 0;
-}
-
-double row_est_err(const FitTable& t, int i) {
-    return static_cast<std::size_t>(i) < t.est_err.size() ? t.est_err[static_cast<std::size_t>(i)] : 0.0;
-}
-
-double row_ratio(const FitTable& t, int i) {
-    // The sign of an uncertainty says the line is infrared; the fit weighs it by the size alone.
-    const double u = std::fabs(t.unc[static_cast<std::size_t>(i)]);
-    return u == 0 ? NAN : t.res[static_cast<std::size_t>(i)] / u;
-}
-
 double column_key(const FitTable& t, LineColumn column, int i) {
     const auto k = static_cast<std::size_t>(i);
     switch (column) {

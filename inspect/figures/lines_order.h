@@ -23,15 +23,6 @@ enum class LineColumn {
 };
 constexpr int line_column_count = 11;
 
-// Quantum numbers per state the table was laid out with (0 for a table without rows).
-int table_dqn(const FitTable& t);
-
-// Row i's per-row flags, safe for a table whose reader left them empty: not excluded, no est. error.
-bool row_excluded(const FitTable& t, int i);
-double row_est_err(const FitTable& t, int i);
-// res / |unc| (an infrared line's uncertainty is negative), or NaN when unc is 0.
-double row_ratio(const FitTable& t, int i);
-
 // Row indices 0..n-1 ordered by key(i), ascending or descending: equal keys keep row order, and a key
 // that is not a number goes last either way. key is called once per row. O(n log n).
 std::vector<int> order_by_key(int n, const std::function<double(int)>& key, bool descending);
