@@ -62,6 +62,13 @@ int Change_X(int panel, int control, int event, void* callbackData, int eventDat
 // PANEL_STATUS says so. Arguments other than event are ignored; returns 0.
 int change_axes(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
 
+struct FitTable;
+
+// The redraw's rule for placing a table's lines by their upper quantum number at position p (0-based)
+// while the panel asks for dqn_now per state: the table was loaded with that count, it is not 0, and
+// p is one of them. Anything drawn beside the redraw's plots by quantum number follows it too.
+bool position_places(const FitTable& t, int p, int dqn_now);
+
 // Reads the ranges the graph chose while autoscaling into xmin, xmax, ymin and ymax and shows them
 // in the four range controls, as a redraw does when autoscale is set.
 void copy_autoscaled_ranges(int panel);

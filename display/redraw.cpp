@@ -77,6 +77,7 @@ bool runs_complete(const FitTable& t) {
 // True when position p, and p + dqn_now in the lower state, are runs of `t` as it was laid out. `t` has
 // rows (the redraw draws no table without), so its count is the one it was loaded with.
 bool position_usable(const FitTable& t, int p, const char* name, int dqn_now, Status& status) {
+    if (position_places(t, p, dqn_now)) return true;
     const int loaded = table_dqn(t);
     if (dqn_now != loaded) {
         status.set("Quantum numbers per state is %d, but the listing was loaded with %d: load it again",
@@ -89,9 +90,8 @@ bool position_usable(const FitTable& t, int p, const char* name, int dqn_now, St
     }
     if (p < 0 || p >= dqn_now) {
         status.set("Position %s is %d, outside 0..%d", name, p, dqn_now - 1);
-        return false;
     }
-    return true;
+    return false;
 }
 
 // Positions A and B index the quantum numbers of one state: hold both to 0..dqn_now-1 and take the
@@ -105,6 +105,10 @@ void hold_positions(int h, int dqn_now, int& qn_a, int& qn_b) {
 }
 
 } // namespace
+
+bool position_places(const FitTable& t, int p, int dqn_now) {
+    return dqn_now == table_dqn(t) && dqn_now > 0 && p >= 0 && p < dqn_now;
+}
 
 std::string redraw_note;
 
