@@ -46,7 +46,7 @@ unsigned long long loads() {
 
 int loadedQnPerState() {
     const FitTable* t = store_table(0);
-    return t && t->rows > 0 ? static_cast<int>(t->QN.size() / (2 * static_cast<std::size_t>(t->rows))) : -1;
+    return t && t->rows > 0 ? table_dqn(*t) : -1;
 }
 
 class Session : public ::testing::Test {

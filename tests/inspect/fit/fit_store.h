@@ -28,9 +28,7 @@ inline FitParam fixture_param(int index, long long code, const char* label, cons
 // estimated error the reader keeps for it, both 0.
 inline FitStore fixture_store(std::vector<FitTable> tabs, std::vector<IterationInfo> its,
                               std::vector<FitCorrelation> corr = {}) {
-    const int dqn = tabs.empty() || tabs[0].rows == 0
-                        ? 0
-                        : static_cast<int>(tabs[0].QN.size() / (2 * static_cast<std::size_t>(tabs[0].rows)));
+    const int dqn = tabs.empty() ? 0 : table_dqn(tabs[0]);
     const int nlines = tabs.empty() ? 0 : tabs[0].rows;
     for (FitTable& t : tabs) {
         t.excluded.assign(static_cast<std::size_t>(t.rows), 0);
