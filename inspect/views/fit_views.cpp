@@ -158,18 +158,17 @@ void FitViews::update_compare() {
     const RowMatch& match = comparison.row_match();
     QString note;
     if (on) {
-        // The lines table shows the drawn iteration; the differences are that table's.
-        const int drawn_iteration = it;
+        // The lines table shows the drawn iteration (the hub's); the differences are that table's.
         if (!ref)
             note = QString("Iteration %1 holds no line table to compare with.").arg(reference());
         else if (cur && match.same_lines)
             note = QString("Same lines in iterations %1 and %2: matched by line number.")
-                       .arg(drawn_iteration)
+                       .arg(it)
                        .arg(reference());
         else if (cur)
             note = QString("Iterations %1 and %2 hold different lines: matched by quantum numbers and "
                            "measured frequency (%3 of %4 rows found).")
-                       .arg(drawn_iteration)
+                       .arg(it)
                        .arg(reference())
                        .arg(match.matched)
                        .arg(cur->rows);
@@ -229,7 +228,7 @@ void FitViews::draw_reference() {
     if (overlay_) graph_->removeGraph(overlay_);
     overlay_ = nullptr;
     const int mode = drawn.mode;
-    if (ref && is_marker_mode(mode) && drawn.iteration >= 0 && !drawn.items.empty()) {
+    if (ref && is_marker_mode(mode) && hub_.table() && !drawn.items.empty()) {
         const int p = mode == mode_qn_a ? drawn.qn_a : drawn.qn_b;
         const bool by_qn = mode != mode_frequency;
         // The reference is placed by the same rule as the redraw's own markers, or not at all.
