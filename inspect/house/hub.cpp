@@ -1,13 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The selection and the refresh that every view follows.
+// The listing, the iteration, the selection and the refresh that every view follows.
 #include "hub.h"
 
 #include "display.h"
 #include "load_file.h"
+#include "panel.h"
 
 namespace inspect {
+namespace {
 
-Hub::Hub(int panel, QObject* parent) : QObject(parent), panel_(panel) {}
+// The iteration the redraw showed: the one it drew a table of, else the one it was asked for (the
+// redraw has read the control, and nothing since has written it).
+int shown_iteration(int panel) {
+    if (drawn.iteration >= 0) return drawn.iteration + 1;
+    int it = 0;
+    GetCtrlVal(panel, PANEL_ITERATION, &it);
+    return it;
+}
+
+} // namespace
+
+Hub::Hub(int panel, QObject* parent)
+    : QObject(parent), panel_(panel), iteration_(shown_iteration(panel)), comparison_(*this) {}
 
 const FitTable* Hub::table() const {
     return drawn.iteration >= 0 ? store_table(drawn.iteration) : nullptr;
@@ -34,6 +48,9 @@ void Hub::refresh() {
     // new fit, wherever its row now stands; another file's numbers are other lines.
     const bool other_file = listing && path_ != fitpath;
     path_ = fitpath;
+    listing_changed_ = listing;
+    other_file_ = other_file;
+    iteration_ = shown_iteration(panel_);
     const FitTable* t = table();
     if (selected_ >= 0) {
         const int row = other_file || !t ? -1 : t->row_of_line(selectedLine_);
@@ -43,7 +60,9 @@ void Hub::refresh() {
             emit selectionChanged(row);
         }
     }
+    const bool compared = comparison_.follow(listing, other_file);
     emit refreshed(listing);
+    if (compared) emit comparison_.changed();
 }
 
 } // namespace inspect

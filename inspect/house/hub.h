@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one place the views beside the panel meet: what the redraw drew, and the selected line.
+// The one place the views beside the panel meet: the listing, the iteration the redraw showed, the
+// selected line, compare mode, and the columns views add to the lines table.
 #pragma once
 
 #include <QObject>
 
 #include <string>
 
+#include "comparison.h"
+#include "line_columns.h"
 #include "store.h"
 
 namespace inspect {
 
-// Owns the selection and tells every view when the redraw or a load has changed what it shows.
+// Owns what the views share and tells every view when the redraw or a load has changed what it shows.
+// A view asks it, and follows its signals; no view looks for another.
 class Hub : public QObject {
     Q_OBJECT
 
@@ -21,6 +25,25 @@ class Hub : public QObject {
 
     // The table of the iteration the last redraw had to draw (drawn.iteration), or null.
     const FitTable* table() const;
+
+    // The iteration (1-based) the last redraw showed: the one whose table table() is or, when it had
+    // no table to draw, the one the Iteration control asked it for.
+    int iteration() const { return iteration_; }
+
+    // The listing shown, as the last refresh found it: its path (fitpath), the load it came with
+    // (drawn.loads), whether that refresh came with it (a load), and whether that load was of another
+    // file than the one before.
+    const std::string& listing_path() const { return path_; }
+    unsigned long long listing_load() const { return loads_; }
+    bool listing_changed() const { return listing_changed_; }
+    bool other_file() const { return other_file_; }
+
+    // Compare mode, kept current with every refresh.
+    Comparison& comparison() { return comparison_; }
+    const Comparison& comparison() const { return comparison_; }
+
+    // The columns views add to the lines table.
+    ExtraLineColumns& lines_columns() { return lines_columns_; }
 
     // The selected line: a row index of that table, or -1 for none. The selection is kept by the
     // line's own number, so it stays across redraws, iteration changes and a new load of the same file
@@ -34,7 +57,8 @@ class Hub : public QObject {
     // Selects the row of line number `number` (none: clears).
     void selectLine(int number);
 
-    // Called from drawn_hook: keeps or clears the selection, then emits refreshed.
+    // Called from drawn_hook: takes the listing and the iteration, keeps or clears the selection,
+    // brings the comparison up to date, then emits refreshed (and the comparison's changed when it did).
     void refresh();
 
   signals:
@@ -44,10 +68,14 @@ class Hub : public QObject {
 
   private:
     int panel_;
+    int iteration_ = 0;
     int selected_ = -1;
     int selectedLine_ = 0;
     unsigned long long loads_ = 0;
     std::string path_; // the listing the selection belongs to
+    bool listing_changed_ = false, other_file_ = false;
+    Comparison comparison_;
+    ExtraLineColumns lines_columns_;
 };
 
 // The hub made by inspect_attach, or null before.

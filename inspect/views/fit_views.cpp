@@ -5,7 +5,6 @@
 
 #include <QDockWidget>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTableView>
@@ -19,8 +18,7 @@
 
 #include "display.h"
 #include "host.h"
-#include "lines_model.h"
-#include "load_file.h"
+#include "lines_order.h"
 #include "panel.h"
 #include "units.h"
 
@@ -112,27 +110,13 @@ FitViews::FitViews(Hub& hub)
         SetCtrlVal(panel, PANEL_ITERATION, k);
         host::commitControl(panel, PANEL_ITERATION);
     };
-    connect(compare_, &QCheckBox::toggled, this, [this](bool on) {
-        reference_->setEnabled(on);
-        update_compare();
-    });
-    connect(reference_, &QSpinBox::valueChanged, this, [this] { update_compare(); });
+    // The controls set the comparison and show what it holds; the views follow it.
+    Comparison& comparison = hub.comparison();
+    connect(compare_, &QCheckBox::toggled, &comparison, &Comparison::set_on);
+    connect(reference_, &QSpinBox::valueChanged, &comparison, &Comparison::set_reference);
+    connect(&comparison, &Comparison::changed, this, [this] { update_compare(); });
     connect(&hub, &Hub::refreshed, this, [this](bool listingChanged) { refresh(listingChanged); });
     refresh(true);
-}
-
-FitViews::~FitViews() {
-    if (LinesModel* m = lines_model()) m->setExtraColumns({});
-}
-
-QTableView* FitViews::lines_table() const {
-    QWidget* top = host::panelTop(hub_.panel());
-    return top ? top->findChild<QTableView*>("linesTable") : nullptr;
-}
-
-LinesModel* FitViews::lines_model() const {
-    QTableView* table = lines_table();
-    return table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
 }
 
 std::span<const IterationInfo> FitViews::store_iterations() {
@@ -140,28 +124,9 @@ std::span<const IterationInfo> FitViews::store_iterations() {
     return std::span<const IterationInfo>(iterations).first(n);
 }
 
-bool FitViews::comparing() const {
-    return compare_->isChecked() && nblocks > 0;
-}
-
-int FitViews::iteration() const {
-    int it = 0;
-    GetCtrlVal(hub_.panel(), PANEL_ITERATION, &it);
-    return it;
-}
-
 void FitViews::refresh(bool listingChanged) {
     if (listingChanged) {
         const std::span<const IterationInfo> its = store_iterations();
-        {
-            QSignalBlocker block(reference_);
-            // The same file read again keeps its reference (held to the iterations it now has);
-            // another listing's iteration numbers name other fits: start again from the first.
-            const bool same = listing_path_ == fitpath;
-            listing_path_ = fitpath;
-            reference_->setRange(1, std::max(nblocks, 1));
-            if (!same) reference_->setValue(1);
-        }
         convergence_->set_iterations(its, iteration());
         correlations_->set_matrix(::correlations, matrix_params(its), ::nparams);
     }
@@ -169,11 +134,19 @@ void FitViews::refresh(bool listingChanged) {
 }
 
 void FitViews::update_compare() {
+    const Comparison& comparison = hub_.comparison();
+    {
+        QSignalBlocker block_box(compare_), block_spin(reference_);
+        compare_->setChecked(comparison.on());
+        reference_->setEnabled(comparison.on());
+        reference_->setRange(1, comparison.reference_max());
+        reference_->setValue(comparison.reference());
+    }
     const int it = iteration();
     const bool on = comparing();
     // A redraw that changes neither the iteration nor the reference (another plot mode, a zoom)
     // leaves the parameters as they are, with the user's selection and scroll position.
-    const Shown shown_now{drawn.loads, it, reference(), on};
+    const Shown shown_now{hub_.listing_load(), it, reference(), on};
     if (!(shown_now == params_shown_)) {
         params_->show_iteration(store_iterations(), it, reference(), on);
         params_shown_ = shown_now;
@@ -181,81 +154,57 @@ void FitViews::update_compare() {
     convergence_->select(it);
 
     const FitTable* cur = on ? hub_.table() : nullptr;
-    const FitTable* ref = on ? store_table(reference() - 1) : nullptr;
-    // The pairing is linear in the rows but not free at 100,000: made again only when a table changes.
-    if (!cur || !ref) {
-        match_ = RowMatch{};
-        matched_ = nullptr;
-    } else if (cur != matched_ || ref != matched_ref_ || drawn.loads != matched_loads_) {
-        match_ = match_rows(*cur, *ref);
-        matched_ = cur;
-        matched_ref_ = ref;
-        matched_loads_ = drawn.loads;
-    }
+    const FitTable* ref = comparison.reference_table();
+    const RowMatch& match = comparison.row_match();
     QString note;
     if (on) {
-        // The lines table shows the drawn iteration; the differences are that table's.
-        const int drawn_iteration = drawn.iteration + 1;
+        // The lines table shows the drawn iteration (the hub's); the differences are that table's.
         if (!ref)
             note = QString("Iteration %1 holds no line table to compare with.").arg(reference());
-        else if (cur && match_.same_lines)
+        else if (cur && match.same_lines)
             note = QString("Same lines in iterations %1 and %2: matched by line number.")
-                       .arg(drawn_iteration)
+                       .arg(it)
                        .arg(reference());
         else if (cur)
             note = QString("Iterations %1 and %2 hold different lines: matched by quantum numbers and "
                            "measured frequency (%3 of %4 rows found).")
-                       .arg(drawn_iteration)
+                       .arg(it)
                        .arg(reference())
-                       .arg(match_.matched)
+                       .arg(match.matched)
                        .arg(cur->rows);
     }
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
     draw_reference();
     update_lines_columns();
-    emit compareChanged();
-}
-
-int FitViews::reference_row(int line) const {
-    // A table of another load may sit at the address of the one matched: the load count tells them apart.
-    if (!matched_ || matched_ != hub_.table() || matched_loads_ != drawn.loads || line < 0 ||
-        static_cast<std::size_t>(line) >= match_.ref_row.size())
-        return -1;
-    return match_.ref_row[static_cast<std::size_t>(line)];
 }
 
 void FitViews::update_lines_columns() {
-    QTableView* table = lines_table();
-    auto* model = table ? dynamic_cast<LinesModel*>(table->model()) : nullptr;
-    if (!model) return;
-    const ColumnsFor now{matched_, matched_ref_, matched_loads_, reference()};
-    if (!matched_) {
-        columns_for_ = {};
-        if (model->extraColumnCount() == 0) return;
-        model->setExtraColumns({});
-        // A sort by a column that went away returns to the table's own default.
-        if (table->horizontalHeader()->sortIndicatorSection() >= line_column_count)
-            table->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio),
-                                                        Qt::DescendingOrder);
-        return;
-    }
+    const Comparison& comparison = hub_.comparison();
+    ColumnsFor now{comparison.matched(), comparison.matched_reference(), comparison.matched_load(),
+                   reference()};
+    if (!now.cur) now = {};
     // Setting the columns resets the table (its order, scroll position and selection): only when they
     // would show something else. Their values are read from the match when shown, so they stay current.
-    if (now == columns_for_ && model->extraColumnCount() != 0) return;
+    if (now == columns_for_) return;
     columns_for_ = now;
+    if (!now.cur) {
+        hub_.lines_columns().set(this, {});
+        return;
+    }
     const int ref = now.reference;
-    const auto delta = [this](int line, bool normalised) {
-        const int j = reference_row(line);
-        const FitTable* r = matched_ref_;
+    // The comparison is the hub's, which outlives the lines table's columns it feeds.
+    const auto delta = [c = &comparison](int line, bool normalised) {
+        const int j = c->reference_row(line);
+        const FitTable* r = c->matched_reference();
         if (j < 0 || !r) return std::numeric_limits<double>::quiet_NaN();
-        const FitTable& c = *matched_;
-        if (!normalised) return c.res[static_cast<std::size_t>(line)] - r->res[static_cast<std::size_t>(j)];
-        return normalised_residual(c, line) - normalised_residual(*r, j);
+        const FitTable& cur = *c->matched();
+        if (!normalised) return cur.res[static_cast<std::size_t>(line)] - r->res[static_cast<std::size_t>(j)];
+        return normalised_residual(cur, line) - normalised_residual(*r, j);
     };
     std::vector<ExtraLineColumn> columns;
     // A residual's unit, as the lines table's headers name it.
-    const QString unit = QString::fromUtf8(units::of_header(units::count(matched_)));
+    const QString unit = QString::fromUtf8(units::of_header(units::count(now.cur)));
     columns.push_back({QStringLiteral("\u0394 residual (%1)").arg(unit),
                        QString("This iteration's residual minus iteration %1's, for the same line; sorts by "
                                "its size, sign ignored")
@@ -266,16 +215,20 @@ void FitViews::update_lines_columns() {
                                "sorts by its size, sign ignored")
                            .arg(ref),
                        [delta](int line) { return delta(line, true); }, 2});
-    model->setExtraColumns(std::move(columns));
+    hub_.lines_columns().set(this, std::move(columns));
 }
 
 void FitViews::draw_reference() {
     if (!graph_) return;
+    const FitTable* ref = hub_.comparison().reference_table();
+    // Once per redraw and reference: the views follow the refresh and the comparison's change after it.
+    const DrawnFor now{drawn.redraws, hub_.listing_load(), ref, reference()};
+    if (now == overlay_for_ && (overlay_ || !ref)) return;
+    overlay_for_ = now;
     if (overlay_) graph_->removeGraph(overlay_);
     overlay_ = nullptr;
     const int mode = drawn.mode;
-    const FitTable* ref = comparing() ? store_table(reference() - 1) : nullptr;
-    if (ref && is_marker_mode(mode) && drawn.iteration >= 0 && !drawn.items.empty()) {
+    if (ref && is_marker_mode(mode) && hub_.table() && !drawn.items.empty()) {
         const int p = mode == mode_qn_a ? drawn.qn_a : drawn.qn_b;
         const bool by_qn = mode != mode_frequency;
         // The reference is placed by the same rule as the redraw's own markers, or not at all.

@@ -11,7 +11,6 @@
 #include <qcustomplot.h>
 
 #include <span>
-#include <string>
 
 #include "convergence.h"
 #include "correlations.h"
@@ -19,23 +18,18 @@
 #include "hub.h"
 #include "params_view.h"
 
-class QTableView;
-
 namespace inspect {
 
-class LinesModel;
-
-// Follows the hub: after every redraw shows the selected iteration's parameters and marks it on the
-// convergence plot; after every load also rebuilds the convergence plot and the correlation map. Owns
-// compare mode: the reference iteration, its residuals drawn underneath the redraw's plot, and the row
-// match the lines table's difference columns read.
+// Follows the hub: after every redraw shows the shown iteration's parameters and marks it on the
+// convergence plot; after every load also rebuilds the convergence plot and the correlation map.
+// Shows compare mode, whose state the hub's comparison holds: its check box and spin box set it, and
+// it draws the reference's residuals underneath the redraw's plot and adds the differences to the lines
+// table (through the hub; they go when these views do).
 class FitViews : public QObject {
     Q_OBJECT
 
   public:
     explicit FitViews(Hub& hub);
-    // Takes compare mode's columns out of the lines table, whose values it computes.
-    ~FitViews() override;
 
     ParamsView* params() const { return params_; }
     ConvergenceView* convergence() const { return convergence_; }
@@ -44,34 +38,25 @@ class FitViews : public QObject {
     QSpinBox* reference_spin() const { return reference_; }
     QLabel* compare_note() const { return note_; }
 
-    // Compare mode is on and has a reference iteration (1-based) to compare with.
-    bool comparing() const;
-    int reference() const { return reference_->value(); }
-    // The iteration (1-based) the panel shows.
-    int iteration() const;
+    // Compare mode is on and has a reference iteration (1-based) to compare with (the hub's comparison).
+    bool comparing() const { return hub_.comparison().comparing(); }
+    int reference() const { return hub_.comparison().reference(); }
+    // The iteration (1-based) the last redraw showed (the hub's).
+    int iteration() const { return hub_.iteration(); }
     // The match of the drawn iteration's rows (the lines table's) to the reference's; empty unless
-    // comparing.
-    const RowMatch& row_match() const { return match_; }
+    // comparing (the hub's comparison).
+    const RowMatch& row_match() const { return hub_.comparison().row_match(); }
     // The grey plot of the reference's residuals on the graph, or null when none is drawn.
     QCPGraph* reference_plot() const { return overlay_; }
 
     // The iterations the store holds figures for (index b is iteration b + 1, b < nblocks).
     static std::span<const IterationInfo> store_iterations();
 
-  signals:
-    // Compare mode, its reference or the row match changed.
-    void compareChanged();
-
   private:
     void refresh(bool listingChanged);
     void update_compare();
     void draw_reference();
     void update_lines_columns();
-    // The lines table and its model, or null when there is no lines table.
-    QTableView* lines_table() const;
-    LinesModel* lines_model() const;
-    // Row `line` of the drawn table's match in the reference table, or -1.
-    int reference_row(int line) const;
 
     Hub& hub_;
     ParamsView* params_;
@@ -82,10 +67,14 @@ class FitViews : public QObject {
     QLabel* note_;
     QPointer<QCustomPlot> graph_;
     QPointer<QCPGraph> overlay_;
-    RowMatch match_;
-    // The tables match_ was made for, and the load they came with.
-    const FitTable *matched_ = nullptr, *matched_ref_ = nullptr;
-    unsigned long long matched_loads_ = 0;
+    // What the grey plot was drawn for: the redraw, the load, and the reference table (null: none).
+    struct DrawnFor {
+        unsigned long long redraws = ~0ull, loads = 0;
+        const FitTable* ref = nullptr;
+        int reference = 0;
+        bool operator==(const DrawnFor&) const = default;
+    };
+    DrawnFor overlay_for_;
     // What the lines table's difference columns were made for: the match's tables and load, and the
     // reference iteration their titles name.
     struct ColumnsFor {
@@ -103,7 +92,6 @@ class FitViews : public QObject {
         bool operator==(const Shown&) const = default;
     };
     Shown params_shown_;
-    std::string listing_path_; // the file of the last load: read again, it keeps its reference
 };
 
 // The fit views made by attach_fit_views, or null before.

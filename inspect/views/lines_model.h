@@ -4,9 +4,9 @@
 
 #include <QAbstractTableModel>
 
-#include <functional>
 #include <vector>
 
+#include "line_columns.h"
 #include "lines_order.h"
 #include "store.h"
 
@@ -15,15 +15,6 @@ namespace inspect {
 // Row `line` of `t` in `column` as text: as the lines table shows it, or (exact) with every digit a
 // double holds, for copies and files.
 QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exact);
-
-// A column another view adds after the table's own (compare mode's differences): its value per row
-// index, NaN where the row has none. It shows with `decimals` decimals (-1: six significant digits)
-// and sorts by its size, sign ignored, rows without a value last.
-struct ExtraLineColumn {
-    QString title, tip;
-    std::function<double(int line)> value;
-    int decimals = -1;
-};
 
 // Reads the store's arrays directly: a view row is a row index, nothing is copied. Sorting replaces
 // the permutation; the filter "only what the map draws" keeps the rows the last redraw drew.

@@ -50,6 +50,7 @@ class LinesView : public QWidget {
 
   private:
     void refreshed(bool listingChanged);
+    void take_columns();
     void fitColumns();
     void showSelection(int row);
     void updateCount();
@@ -134,7 +135,21 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     connect(&hub, &Hub::selectionChanged, this, [this](int row) {
         if (!syncing_) showSelection(row);
     });
+    connect(&hub.lines_columns(), &ExtraLineColumns::changed, this, [this] { take_columns(); });
+    // Their owners go with the hub: no cell may read them after.
+    connect(&hub.lines_columns(), &QObject::destroyed, this, [this] { model_->setExtraColumns({}); });
+    // A table made after a load shows what the others show.
+    if (hub.table()) refreshed(true);
+    if (hub.lines_columns().count() > 0) take_columns();
     updateCount();
+}
+
+void LinesView::take_columns() {
+    model_->setExtraColumns(hub_.lines_columns().columns());
+    // A sort by a column that went away returns to the table's own default.
+    QHeaderView* header = table_->horizontalHeader();
+    if (header->sortIndicatorSection() >= model_->columnCount())
+        header->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
 }
 
 void LinesView::refreshed(bool listingChanged) {
@@ -248,8 +263,12 @@ void LinesView::saveCsv() {
 
 } // namespace
 
+QWidget* make_lines_view(Hub& hub) {
+    return new LinesView(hub);
+}
+
 void attach_lines(Hub& hub) {
-    auto* view = new LinesView(hub);
+    QWidget* view = make_lines_view(hub);
     if (QDockWidget* dock = host::addView(hub.panel(), PANEL_GRAPH, view, "Lines")) {
         dock->raise();
     } else {

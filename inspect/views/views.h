@@ -5,6 +5,7 @@
 #include "hub.h"
 
 #include <QString>
+#include <QWidget>
 
 #include <vector>
 
@@ -20,6 +21,8 @@ void attach_units(Hub& hub);
 
 // The lines table, docked below the graph.
 void attach_lines(Hub& hub);
+// A lines table over the hub's table, with the columns views add to it, not placed anywhere.
+QWidget* make_lines_view(Hub& hub);
 
 // The parameters, convergence and correlation views docked beside the graph, with compare mode's
 // control below the Iteration control.

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,16 +36,20 @@
 #include "fit_store.h"
 #include "fit_views.h"
 #include "headless_panel.h"
+#include "hub.h"
 #include "inspect.h"
 #include "lines_order.h"
+#include "load_file.h"
 #include "panel.h"
 #include "panel_settings.h"
 #include "panel_values.h"
 #include "seam.h"
+#include "views.h"
 
 namespace {
 
 using inspect::fit_views;
+using inspect::hub;
 
 // Installs `s` and writes the panel as a load of it does, then runs the load's redraw.
 void install(FitStore s) {
@@ -908,6 +914,171 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
     QTest::keyClick(spin, Qt::Key_Up);
     ASSERT_EQ(fit_views()->reference(), 2);
     EXPECT_EQ(m->index(0, 11).data().toString(), "0");
+}
+
+// Every row of a view's model, its first column (the lines table's line number), in the order shown.
+QStringList first_column(const QAbstractItemModel* m) {
+    QStringList rows;
+    for (int r = 0; r < m->rowCount(); ++r) rows << m->index(r, 0).data().toString();
+    return rows;
+}
+
+// Compare mode is the hub's: its check box and spin box set it, and the lines table's differences
+// follow it whatever the table is called, for a reference set in either place.
+TEST_F(FitViewsTest, TheHubOwnsCompareModeAndTheLinesTableFollowsIt) {
+    inspect::Comparison& comparison = hub()->comparison();
+    QTableView* t = lines_table();
+    // Nothing finds the table by its name.
+    t->setObjectName("renamedLinesTable");
+    struct Rename {
+        QTableView* t;
+        ~Rename() { t->setObjectName("linesTable"); }
+    } restore{t};
+    show_view("Lines");
+    type_iteration(3);
+    click_header(t, 0);
+    if (t->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder) click_header(t, 0);
+    QAbstractItemModel* m = t->model();
+    ASSERT_EQ(first_column(m), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    QSignalSpy changes(&comparison, &inspect::Comparison::changed);
+
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    EXPECT_TRUE(comparison.on());
+    EXPECT_EQ(comparison.reference(), 1);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(comparison.matched(), store_table(2));
+    EXPECT_EQ(comparison.matched_reference(), store_table(0));
+    ASSERT_EQ(m->columnCount(), 13);
+    EXPECT_EQ(hub()->lines_columns().count(), 2);
+    EXPECT_EQ(m->index(0, 11).data().toString(), "-0.49"); // 0.01 - 0.50
+
+    // Stepped up in the spin box: the hub's reference, its pairing and the table's columns follow.
+    QSpinBox* spin = fit_views()->reference_spin();
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(comparison.reference(), 2);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(comparison.matched_reference(), store_table(1));
+    EXPECT_NE(m->headerData(11, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("iteration 2's"), -1);
+    EXPECT_EQ(m->index(0, 11).data().toString(), "-0.01"); // 0.01 - 0.02
+    EXPECT_EQ(m->index(5, 12).data().toString(), "-0.50"); // (0.00 - 0.01) / 0.02
+
+    // Set in the hub: the spin box, the parameters and the lines table show it.
+    comparison.set_reference(3);
+    EXPECT_EQ(spin->value(), 3);
+    EXPECT_EQ(fit_views()->params()->table()->model()->headerData(ColReference, Qt::Horizontal).toString(),
+              "Iteration 3");
+    EXPECT_NE(m->headerData(12, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("iteration 3"), -1);
+    EXPECT_EQ(m->index(0, 11).data().toString(), "0");
+    comparison.set_reference(9); // held to the listing's iterations
+    EXPECT_EQ(comparison.reference(), 3);
+
+    // Switched off in the hub: the check box and the table follow.
+    comparison.set_on(false);
+    EXPECT_FALSE(fit_views()->compare_box()->isChecked());
+    EXPECT_FALSE(spin->isEnabled());
+    EXPECT_EQ(m->columnCount(), 11);
+    EXPECT_EQ(hub()->lines_columns().count(), 0);
+    EXPECT_TRUE(comparison.row_match().ref_row.empty());
+}
+
+// The iteration every view shows is the one the last redraw drew, also when it had no table to draw,
+// and not what the Iteration control holds before a redraw.
+TEST_F(FitViewsTest, TheShownIterationIsTheOneTheRedrawDrew) {
+    type_iteration(2);
+    EXPECT_EQ(hub()->iteration(), 2);
+    EXPECT_EQ(drawn.iteration, 1);
+    EXPECT_EQ(hub()->table(), store_table(1));
+    EXPECT_EQ(fit_views()->params()->model()->iteration(), 2);
+    EXPECT_EQ(fit_views()->convergence()->selected(), 2);
+
+    // The control written but not committed (no redraw came): compare mode compares what the graph shows,
+    // until the redraw.
+    SetCtrlVal(panelhandle, PANEL_ITERATION, 3);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    EXPECT_EQ(hub()->iteration(), 2);
+    EXPECT_EQ(fit_views()->params()->model()->iteration(), 2);
+    EXPECT_EQ(fit_views()->convergence()->selected(), 2);
+    EXPECT_EQ(hub()->comparison().matched(), store_table(1));
+    EXPECT_NE(fit_views()->compare_note()->text().indexOf("iterations 2 and 1"), -1)
+        << fit_views()->compare_note()->text().toStdString();
+    type_iteration(3);
+    EXPECT_EQ(hub()->iteration(), 3);
+    EXPECT_EQ(fit_views()->params()->model()->iteration(), 3);
+    EXPECT_EQ(hub()->comparison().matched(), store_table(2));
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+
+    // An iteration without a line table is still the one shown: its parameters, its point on the
+    // convergence plot.
+    install(fixture_store({make_table(3, six_lines(1)), make_table(3, {}), make_table(3, six_lines(3))},
+                          three_iterations()));
+    type_iteration(2);
+    EXPECT_EQ(drawn.iteration, -1);
+    EXPECT_EQ(hub()->table(), nullptr);
+    EXPECT_EQ(hub()->iteration(), 2);
+    EXPECT_EQ(fit_views()->params()->model()->iteration(), 2);
+    EXPECT_EQ(fit_views()->convergence()->selected(), 2);
+}
+
+// The hub tells of the listing: its path, its load, and whether a refresh came with a new one.
+TEST_F(FitViewsTest, TheHubSaysWhichListingIsShown) {
+    const unsigned long long load = hub()->listing_load();
+    EXPECT_EQ(load, drawn.loads);
+    EXPECT_TRUE(hub()->listing_changed());
+    type_iteration(2);
+    EXPECT_FALSE(hub()->listing_changed());
+    EXPECT_EQ(hub()->listing_load(), load);
+    QSignalSpy refreshes(hub(), &inspect::Hub::refreshed);
+    install(asym_store());
+    ASSERT_EQ(refreshes.count(), 1);
+    EXPECT_TRUE(refreshes.at(0).at(0).toBool());
+    EXPECT_TRUE(hub()->listing_changed());
+    EXPECT_EQ(hub()->listing_load(), load + 1);
+    EXPECT_EQ(hub()->listing_path(), std::string(fitpath));
+}
+
+// A lines table made after the others shows at once what the hub holds (table, added columns,
+// selection) and follows it, having found nothing by name; a view's columns go when the view does.
+TEST_F(FitViewsTest, AViewAddedLaterTakesTheHubsState) {
+    type_iteration(3);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    hub()->select(4);
+    std::unique_ptr<QWidget> later(inspect::make_lines_view(*hub()));
+    later->resize(900, 300);
+    later->show();
+    auto* t = later->findChild<QTableView*>();
+    ASSERT_NE(t, nullptr);
+    QAbstractItemModel* m = t->model();
+    ASSERT_EQ(m->rowCount(), 6);
+    ASSERT_EQ(m->columnCount(), 13);
+    EXPECT_EQ(m->headerData(11, Qt::Horizontal).toString(), "\u0394 residual (MHz)");
+    ASSERT_TRUE(t->currentIndex().isValid());
+    EXPECT_EQ(m->index(t->currentIndex().row(), 0).data().toString(), "5");
+    EXPECT_EQ(m->index(t->currentIndex().row(), 11).data().toString(), "0.02"); // -0.03 + 0.05
+
+    // Another view adds a column through the hub; both tables show it, sort by it, and lose it with it.
+    auto other = std::make_unique<QObject>();
+    hub()->lines_columns().set(other.get(), {{"Twice the line", "A column of another view",
+                                              [](int line) { return 2.0 * (line + 1); }, 0}});
+    ASSERT_EQ(m->columnCount(), 14);
+    EXPECT_EQ(m->headerData(13, Qt::Horizontal).toString(), "Twice the line");
+    EXPECT_EQ(lines_table()->model()->columnCount(), 14);
+    click_header(t, 13);
+    if (t->horizontalHeader()->sortIndicatorOrder() != Qt::DescendingOrder) click_header(t, 13);
+    EXPECT_EQ(first_column(m), (QStringList{"6", "5", "4", "3", "2", "1"}));
+    EXPECT_EQ(m->index(0, 13).data().toString(), "12");
+    other.reset();
+    EXPECT_EQ(m->columnCount(), 13);
+    EXPECT_EQ(lines_table()->model()->columnCount(), 13);
+    // The sort by the column that went away returns to the table's own, worst residual / uncertainty first.
+    EXPECT_EQ(t->horizontalHeader()->sortIndicatorSection(), static_cast<int>(LineColumn::ratio));
+    EXPECT_EQ(first_column(m).front(), "5"); // -0.03 / 0.05
+
+    // The selection and compare mode reach it as they reach the docked table.
+    hub()->select(0);
+    EXPECT_EQ(m->index(t->currentIndex().row(), 0).data().toString(), "1");
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    EXPECT_EQ(m->columnCount(), 11);
 }
 
 // The real listings, loaded through the Load button: every view follows each of them.
