@@ -19,15 +19,17 @@ enum class NoteSource {
     listing, // the listing shown and when it was loaded
 };
 
-// Holds one note per source and is the only writer of PANEL_STATUS while the views are attached.
-// The line, in this order:
+// Holds one note per source and is the only writer of PANEL_STATUS while the views are attached: display
+// (status_hook) and the load (load_note) hand their notes here instead of writing the line. The line, in
+// a fixed order:
 //   1. the busy note alone, while a long read runs;
 //   2. else a reload, watch or drop note alone, while it stands;
 //   3. else the count warning, then the redraw's and the axes' note or, when they say nothing, the
 //      listing note, then the load's note of what it could not read; joined by "; ".
-// A reload note is newer than the redraw's note it hides: each note from display (every redraw, and
-// every axis change that has or had something to say) ends the reload and load notes, which spoke of
-// what was drawn before it; a reload note ends the load note. Clearing a note brings back what it hid.
+// A reload note stands above the redraw's because it is always the newer one: each note from display
+// (every redraw, and every axis change that has or had something to say) ends the reload and the load
+// notes, which spoke of what was drawn before; a reload note ends the load note. The busy note ends
+// nothing, so the line comes back as it was when a long read is refused.
 class StatusLine : public QObject {
   public:
     StatusLine(int panel, QObject* parent);
