@@ -21,6 +21,7 @@
 #include "load_file.h"
 #include "panel.h"
 #include "seam.h"
+#include "status.h"
 
 namespace {
 
@@ -277,6 +278,9 @@ TEST_F(StatusLine, EachNoteInItsPlace) {
         }
         const QString line = QString::fromStdString(env::gets(PANEL_STATUS));
         EXPECT_EQ(general(line), c.expected) << c.name;
+        // Nobody writes the line behind the back of the one that composes it.
+        ASSERT_NE(inspect::status_line(), nullptr);
+        EXPECT_EQ(inspect::status_line()->text(), line) << c.name;
         endBusy();
     }
     settings();
