@@ -9,7 +9,15 @@
 double scale = 0, threshold = 0, xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 int autoscale = 0;
 std::string axes_note;
-void (*status_hook)(int panel) = nullptr;
+void (*status_hook)(int panel, const std::string& note) = nullptr;
+
+void show_notes(int panel) {
+    const std::string line = join_notes(redraw_note, axes_note);
+    if (status_hook)
+        status_hook(panel, line);
+    else
+        SetCtrlVal(panel, PANEL_STATUS, line.c_str());
+}
 
 namespace {
 
@@ -54,8 +62,7 @@ int change_axes(int /*panel*/, int /*control*/, int event, void* /*callbackData*
     }
     // Said at once, beside what the last redraw said; the redraw says it again when it follows.
     if (!axes_note.empty() || !before.empty()) {
-        SetCtrlVal(h, PANEL_STATUS, join_notes(redraw_note, axes_note).c_str());
-        if (status_hook) status_hook(h);
+        show_notes(h);
     }
     return 0;
 }

@@ -37,10 +37,13 @@ extern std::string redraw_note, axes_note;
 // a and b joined by "; ", or whichever is not empty.
 std::string join_notes(const std::string& a, const std::string& b);
 
-// Called with the panel each time Change_X or change_axes has written PANEL_STATUS, so that a view
-// adding its own note to the line (when it says nothing else) keeps it there on every path to the
-// axes, the panel's own range controls included. Null: nobody is told.
-extern void (*status_hook)(int panel);
+// Takes the line's note, join_notes(redraw_note, axes_note), each time Change_X or change_axes has one
+// for PANEL_STATUS (on every path to the axes, the panel's own range controls included), so that the
+// views make the line of it and of their own notes. Null: they write it into PANEL_STATUS themselves.
+extern void (*status_hook)(int panel, const std::string& note);
+
+// Hands join_notes(redraw_note, axes_note) to status_hook, or writes it into PANEL_STATUS when none is set.
+void show_notes(int panel);
 
 // Redraw callback. On the commit event, and only once a listing with lines has been loaded (nlines
 // > 0 as the reader left it), reads the display settings, shows the selected iteration's RMS

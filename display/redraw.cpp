@@ -214,8 +214,7 @@ int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int 
     if (autoscale != 0) copy_autoscaled_ranges(h);
 
     redraw_note = status.all();
-    SetCtrlVal(h, PANEL_STATUS, join_notes(redraw_note, axes_note).c_str());
-    if (status_hook) status_hook(h);
+    show_notes(h);
     drawn_end();
     return 0;
 }

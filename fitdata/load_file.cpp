@@ -40,6 +40,7 @@ struct Progress {
 } // namespace
 
 void (*load_progress)(const char* path, int reading) = nullptr;
+void (*load_note)(const std::string& note) = nullptr;
 
 LoadOutcome load_path(const char* path, int nqn, const std::function<std::string(const FitStore&)>& accept) {
     if (std::strlen(path) >= sizeof fitpath)
@@ -89,14 +90,19 @@ LoadOutcome load_path(const char* path, int nqn, const std::function<std::string
         SetCtrlVal(panelhandle, PANEL_RMS_ERROR, 0.0);
     }
     if (load_redraw) load_redraw(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
-    if (incomplete) {
+    const std::string note = incomplete
+                                 ? "\"" + std::string(path) +
+                                       "\" is incomplete (cut, or still being written): its unfinished "
+                                       "last line is not read"
+                                 : std::string();
+    if (load_note) {
+        load_note(note);
+    } else if (!note.empty()) {
         // Said after the redraw's note, which it joins, so that the next redraw does not hide it at once.
         char before[1024] = "";
         GetCtrlVal(panelhandle, PANEL_STATUS, before, static_cast<int>(sizeof before));
-        std::string note = "\"" + std::string(path) + "\" is incomplete (cut, or still being written): its " +
-                           "unfinished last line is not read";
-        if (before[0] != '\0') note = std::string(before) + "; " + note;
-        SetCtrlVal(panelhandle, PANEL_STATUS, note.c_str());
+        SetCtrlVal(panelhandle, PANEL_STATUS,
+                   (before[0] != '\0' ? std::string(before) + "; " + note : note).c_str());
     }
     return {true, {}};
 }

@@ -40,7 +40,7 @@ struct LoadOutcome {
 // PANEL_NPARAMS and PANEL_NLINES, replaces the program-wide store, writes PANEL_NITER, the maximum of
 // PANEL_ITERATION, PANEL_QN_A and PANEL_QN_B, PANEL_NLONG and PANEL_NSHORT (0 for a listing without a
 // line table), PANEL_ITER_RMS and PANEL_RMS_ERROR 0 for one without an iteration, and runs load_redraw;
-// an incomplete listing sets fit_incomplete and says so in PANEL_STATUS after the redraw's note. A
+// an incomplete listing sets fit_incomplete and says so after the redraw's note (load_note). A
 // listing that cannot be opened or read soundly, or a path longer than fitpath holds, is refused:
 // nothing changes and the outcome says why. Shows no message itself. load_file after its dialog,
 // reload and drop all load through it. `accept`, when given, sees the listing read before anything
@@ -64,3 +64,8 @@ extern NqnCheck load_nqn_check;
 // ended (after the redraw, or at a refusal); null: nobody is told. The views use it to show that a
 // long load is under way.
 extern void (*load_progress)(const char* path, int reading);
+
+// Takes what the status line should say of every load_path that went through, after its redraw: that an
+// incomplete listing's unfinished last line is not read, or empty. Null: load_path adds a non-empty note
+// to PANEL_STATUS after what the redraw wrote there.
+extern void (*load_note)(const std::string& note);

@@ -37,6 +37,7 @@ void inspect_attach(int panel) {
     if (the_hub || !top || !host::graphPlot(panel, PANEL_GRAPH)) return;
     the_hub = new Hub(panel, top);
     QObject::connect(the_hub, &QObject::destroyed, [] { the_hub = nullptr; });
+    attach_status(*the_hub);
     attach_window(*the_hub);
     // Before the graph's tools: their marks and the selection ring draw above the infrared marks.
     attach_units(*the_hub);
@@ -48,6 +49,4 @@ void inspect_attach(int panel) {
     if (auto* lines = top->findChild<QDockWidget*>("view_linesView")) lines->raise();
     attach_workflow(*the_hub);
     drawn_hook = on_drawn;
-    // The listing's note comes back wherever the axes are applied from, the panel's own controls too.
-    status_hook = note_listing;
 }

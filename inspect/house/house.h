@@ -6,11 +6,12 @@ namespace inspect {
 
 class Hub;
 
-// The window title (the listing's file name) and the status line's note of the path and load time.
+// The window title (the listing's file name) and the status line's note of the path and load time,
+// when it has nothing else to say.
 void attach_window(Hub& hub);
 
-// Writes the loaded listing's path and load time into PANEL_STATUS when it says nothing else: after
-// every load and redraw, and as display's status_hook after every other write of the line.
-void note_listing(int panel);
+// The status line (status.h), which composes PANEL_STATUS from every note for it from then on. First:
+// the other views hand their notes to it.
+void attach_status(Hub& hub);
 
 } // namespace inspect

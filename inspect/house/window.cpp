@@ -3,6 +3,7 @@
 #include "house.h"
 
 #include "hub.h"
+#include "status.h"
 
 #include "host.h"
 #include "load_file.h"
@@ -20,26 +21,20 @@ namespace inspect {
 namespace {
 
 QDateTime loaded_at; // when the listing shown was loaded
-QString last_note;   // the note last written here, which the next one may replace
 
-} // namespace
-
-void note_listing(int panel) {
-    // The status line says why a redraw could not draw everything; only when it has nothing to say
-    // does it name what is loaded. Its own note of an earlier listing says nothing about this one: a
-    // listing without lines is not redrawn, so nothing else replaces that note.
+// The loaded listing's path and load time, which the status line shows when it has nothing else to say.
+QString listing_note() {
     const QString path = QString::fromUtf8(fitpath);
-    char status[RT_PATH_MAX] = "";
-    GetCtrlVal(panel, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    if ((status[0] != '\0' && QString::fromUtf8(status) != last_note) || path.isEmpty()) return;
+    if (path.isEmpty()) return {};
     QString note = QStringLiteral("%1 — loaded %2").arg(path, loaded_at.toString("yyyy-MM-dd HH:mm:ss"));
     if (fit_incomplete) note += QStringLiteral(", incomplete (cut, or still being written)");
     if (nlines <= 0)
         note += QStringLiteral(": its header requests no lines, so nothing is drawn (the graph and the "
                                "figures still show what was there before)");
-    last_note = note;
-    SetCtrlVal(panel, PANEL_STATUS, note.toUtf8().constData());
+    return note;
 }
+
+} // namespace
 
 void attach_window(Hub& hub) {
     const int panel = hub.panel();
@@ -61,11 +56,14 @@ void attach_window(Hub& hub) {
         if (!top) return;
         const QString path = QString::fromUtf8(fitpath);
         if (listingChanged) loaded_at = QDateTime::currentDateTime();
-        // No redraw ran for a listing without lines: what the line says is about the one before.
-        if (listingChanged && nlines <= 0) SetCtrlVal(panel, PANEL_STATUS, "");
         top->setWindowTitle(path.isEmpty() ? QStringLiteral("fitlens")
                                            : QFileInfo(path).fileName() + QStringLiteral(" — fitlens"));
-        note_listing(panel);
+        StatusLine* line = status_line();
+        if (!line) return;
+        // No redraw ran for a listing without lines: the redraw's note, and a reload's, are about the one
+        // before.
+        if (listingChanged && nlines <= 0) line->set_note(NoteSource::display, {});
+        line->set_note(NoteSource::listing, listing_note());
     });
 }
 

@@ -6,6 +6,7 @@
 #include "hub.h"
 #include "load_file.h"
 #include "panel.h"
+#include "status.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -33,8 +34,9 @@ int panelNqn(int panel) {
     return nqn;
 }
 
-void setStatus(int panel, const QString& text) {
-    SetCtrlVal(panel, PANEL_STATUS, text.toUtf8().constData());
+// A reload's, the watcher's or a drop's note, which stands until the next redraw.
+void setStatus(int /*panel*/, const QString& text) {
+    if (StatusLine* line = status_line()) line->set_note(NoteSource::follow, text);
 }
 
 QStringList localFiles(const QList<QUrl>& urls) {
@@ -257,7 +259,12 @@ namespace {
 
 int busyPanel = 0;
 bool busyShown = false;
-QString busyText, busyBefore;
+
+// The busy note hides the whole line while the read runs; a refused load leaves the other notes as they
+// were, so the line comes back as it was before the read.
+void busyNote(const QString& text) {
+    if (StatusLine* line = status_line()) line->set_note(NoteSource::busy, text);
+}
 
 void onProgress(const char* path, int reading) {
     if (reading) {
@@ -265,11 +272,7 @@ void onProgress(const char* path, int reading) {
         busyShown = QFileInfo(name).size() >= busyBytes;
         if (!busyShown) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        char before[4096] = "";
-        GetCtrlVal(busyPanel, PANEL_STATUS, before, static_cast<int>(sizeof before));
-        busyBefore = QString::fromUtf8(before);
-        busyText = QStringLiteral("Reading %1…").arg(QFileInfo(name).fileName());
-        setStatus(busyPanel, busyText);
+        busyNote(QStringLiteral("Reading %1…").arg(QFileInfo(name).fileName()));
         // The event loop waits until the load ends: paint the line now.
         if (QWidget* status = host::controlWidget(busyPanel, PANEL_STATUS)) status->repaint();
         return;
@@ -277,10 +280,7 @@ void onProgress(const char* path, int reading) {
     if (!busyShown) return;
     busyShown = false;
     QApplication::restoreOverrideCursor();
-    char status[4096] = "";
-    GetCtrlVal(busyPanel, PANEL_STATUS, status, static_cast<int>(sizeof status));
-    // A refused load leaves the line as it was before the read.
-    if (QString::fromUtf8(status) == busyText) setStatus(busyPanel, busyBefore);
+    busyNote({});
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 // The status line's warning of a misread quantum-number count, and the button that reads it again.
 #include "nqn_check.h"
 
-#include "display.h"
 #include "follow.h"
 #include "host.h"
 #include "hub.h"
 #include "load_file.h"
 #include "panel.h"
+#include "status.h"
 
 #include <QBoxLayout>
 #include <QPointer>
@@ -17,9 +17,7 @@
 namespace inspect {
 namespace {
 
-int checkPanel = 0;
 QPointer<QPushButton> readAgain;
-void (*statusBefore)(int panel) = nullptr; // the hook this one follows
 
 QString count(int n) {
     return n == 1 ? QStringLiteral("1 quantum number") : QStringLiteral("%1 quantum numbers").arg(n);
@@ -58,7 +56,7 @@ bool besideStatus(int panel, QPushButton* button) {
 }
 
 // Keeps the warning first in the status line and the button beside it while the misreading stands.
-void apply(int panel) {
+void apply() {
     const QString warning = nqnWarning();
     if (readAgain) {
         if (!warning.isEmpty()) {
@@ -69,18 +67,7 @@ void apply(int panel) {
         }
         readAgain->setVisible(!warning.isEmpty());
     }
-    if (warning.isEmpty()) return;
-    char text[RT_PATH_MAX + 1024] = "";
-    GetCtrlVal(panel, PANEL_STATUS, text, static_cast<int>(sizeof text));
-    const QString status = QString::fromUtf8(text);
-    if (status.startsWith(warning)) return;
-    const QString line = status.isEmpty() ? warning : warning + QStringLiteral("; ") + status;
-    SetCtrlVal(panel, PANEL_STATUS, line.toUtf8().constData());
-}
-
-void onStatus(int panel) {
-    if (statusBefore) statusBefore(panel);
-    apply(panel);
+    if (StatusLine* line = status_line()) line->set_note(NoteSource::count, warning);
 }
 
 } // namespace
@@ -95,7 +82,6 @@ QString nqnWarning() {
 
 void attachNqnCheck(int panel, Follower* follower) {
     if (readAgain || !follower) return;
-    checkPanel = panel;
     auto* button = new QPushButton;
     button->setObjectName("nqnReadAgainButton");
     button->hide();
@@ -112,13 +98,11 @@ void attachNqnCheck(int panel, Follower* follower) {
         SetCtrlVal(panel, PANEL_NQN, n);
         // A reload that is refused (the file is gone) says why and leaves the count as it was.
         if (!follower->reload(true)) SetCtrlVal(panel, PANEL_NQN, before);
-        apply(panel);
+        apply();
     });
-    statusBefore = status_hook;
-    status_hook = onStatus;
-    // A load without lines is not redrawn; the views' own refresh follows every load.
-    if (Hub* h = hub()) QObject::connect(h, &Hub::refreshed, button, [] { apply(checkPanel); });
-    apply(panel);
+    // The warning changes only with a load: the views' own refresh follows every load.
+    if (Hub* h = hub()) QObject::connect(h, &Hub::refreshed, button, [] { apply(); });
+    apply();
 }
 
 } // namespace inspect

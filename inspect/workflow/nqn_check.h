@@ -12,8 +12,8 @@ class Follower;
 // (load_nqn_check), or empty while it fits or the rows do not tell.
 QString nqnWarning();
 
-// Puts the warning first in the status line after every write of it, and the button "Read again with N"
-// (object name "nqnReadAgainButton") beside the line while the warning stands: it sets PANEL_NQN to the
+// Hands the warning to the status line (status.h), which shows it first, and puts the button "Read again with
+// N" (object name "nqnReadAgainButton") beside the line while the warning stands: it sets PANEL_NQN to the
 // count the rows fit and reloads through `follower`. The count is never changed otherwise. Call once,
 // after inspect_attach.
 void attachNqnCheck(int panel, Follower* follower);

@@ -680,6 +680,50 @@ TEST_F(Redraw, ARangeNoteStandsBesideWhatTheRedrawSays) {
     EXPECT_NE(gets(PANEL_STATUS).find("Position A is 7"), std::string::npos);
 }
 
+std::vector<std::string> handed; // what the redraw and the axes handed to status_hook
+
+void take_note(int /*panel*/, const std::string& note) {
+    handed.push_back(note);
+}
+
+// Without the views the redraw and the axes write their note into the status line; with them, they hand
+// it over and leave the line to the views.
+TEST_F(Redraw, TheNoteGoesToTheStatusHookWhenOneIsSet) {
+    load_lines(four_lines());
+    const std::string position = "Position A is 7, outside 0..1";
+    const std::string both = position + "; y range 0 to 1e+300 cannot be shown: showing 0 to 1e+249";
+    struct Case {
+        const char* name;
+        bool hooked;
+        std::vector<std::string> handed; // after the redraw, then after the axes
+        std::string line;                // the status line after the redraw
+        std::string line_after;          // and after the axes
+    } cases[] = {
+        {"no views", false, {}, position, both},
+        {"views", true, {position, both}, "untouched", "untouched"},
+    };
+    for (const Case& c : cases) {
+        // The range note of the case before goes.
+        seti(PANEL_AUTOSCALE, 1);
+        change_axes(panelhandle, PANEL_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
+        handed.clear();
+        seti(PANEL_PLOTMODE, 3);
+        seti(PANEL_QN_A, 7);
+        sets(PANEL_STATUS, "untouched");
+        status_hook = c.hooked ? take_note : nullptr;
+        redraw();
+        const std::string after_redraw = gets(PANEL_STATUS);
+        seti(PANEL_AUTOSCALE, 0);
+        setd(PANEL_YMIN, 0.0);
+        setd(PANEL_YMAX, 1e300);
+        change_axes(panelhandle, PANEL_YMAX, EVENT_COMMIT, nullptr, 0, 0);
+        status_hook = nullptr;
+        EXPECT_EQ(after_redraw, c.line) << c.name;
+        EXPECT_EQ(gets(PANEL_STATUS), c.line_after) << c.name;
+        EXPECT_EQ(handed, c.handed) << c.name;
+    }
+}
+
 TEST_F(Redraw, UnknownModeCountsTheRowsOfTheTableNotTheHeader) {
     load(make_store(2, 6, {make_table(2, four_lines())})); // the header promised 6, the table holds 4
     for (int mode : {1, 2, 6}) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +132,45 @@ TEST_F(LoadFile, IncompleteListingIsSaidInTheStatusLine) {
     const std::string status = status_text();
     EXPECT_NE(status.find(cut), std::string::npos) << status;
     EXPECT_NE(status.find("incomplete (cut, or still being written)"), std::string::npos) << status;
+}
+
+std::vector<std::string> load_notes; // what load_path handed to load_note
+
+void take_load_note(const std::string& note) {
+    load_notes.push_back(note);
+}
+
+// With the views attached the load hands its note over, and says that a complete listing has none, so
+// that a note of an earlier load does not stay; the line is theirs.
+TEST_F(LoadFile, WithALoadNoteHookTheNoteIsHandedOverNotWritten) {
+    const std::string whole = child::slurp(fixtures + "/small.fit");
+    const std::string cut = "/tmp/fitlens-load-note-" + std::to_string(getpid()) + ".fit";
+    {
+        std::ofstream out(cut, std::ios::binary);
+        out << whole.substr(0, whole.find("  0.031250 MHz") + 6);
+    }
+    const std::string said = "\"" + cut +
+                             "\" is incomplete (cut, or still being written): its unfinished last "
+                             "line is not read";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<std::string> handed;
+    } cases[] = {
+        {"complete", fixtures + "/small.fit", {""}},
+        {"incomplete", cut, {said}},
+    };
+    for (const Case& c : cases) {
+        load_notes.clear();
+        SetCtrlVal(panelhandle, PANEL_STATUS, "untouched");
+        load_note = take_load_note;
+        press_load(VAL_EXISTING_FILE_SELECTED, c.path);
+        load_note = nullptr;
+        EXPECT_TRUE(seam::messages().empty()) << c.name;
+        EXPECT_EQ(load_notes, c.handed) << c.name;
+        EXPECT_EQ(status_text(), "untouched") << c.name;
+    }
+    std::remove(cut.c_str());
 }
 
 TEST_F(LoadFile, LoadingTwiceGivesTheSameStoreAndCounts) {

@@ -461,12 +461,18 @@ TEST_F(Busy, ALongLoadShowsReadingAndABusyCursorUntilItEnds) {
 
 TEST_F(Busy, ARefusedLongLoadPutsTheStatusLineBack) {
     loadListing(2, 6, 1.0);
-    SetCtrlVal(panelhandle, PANEL_STATUS, "what the line said before");
+    // The line says something of its own: a range the graph cannot show.
+    SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 0);
+    SetCtrlVal(panelhandle, PANEL_XMIN, -1e300);
+    SetCtrlVal(panelhandle, PANEL_XMAX, 1e300);
+    change_axes(panelhandle, PANEL_XMAX, EVENT_COMMIT, nullptr, 0, 0);
+    const std::string before = env::gets(PANEL_STATUS);
+    ASSERT_EQ(before, "x range -1e+300 to 1e+300 cannot be shown: showing -1e+249 to 1e+249");
     const QString junk = dir.filePath("junk.fit");
     env::writeFile(junk, std::string(static_cast<std::size_t>(inspect::busyBytes) + 10, 'x'));
     env::loadThroughButton(junk.toStdString());
     ASSERT_EQ(seam::messages().size(), 1u);
-    EXPECT_EQ(env::gets(PANEL_STATUS), "what the line said before");
+    EXPECT_EQ(env::gets(PANEL_STATUS), before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(env::geti(PANEL_NITER), 2);
 }
