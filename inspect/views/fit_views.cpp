@@ -232,7 +232,7 @@ void FitViews::draw_reference() {
         const int p = mode == mode_qn_a ? drawn.qn_a : drawn.qn_b;
         const bool by_qn = mode != mode_frequency;
         // The reference is placed by the same rule as the redraw's own markers, or not at all.
-        if (!by_qn || (p >= 0 && p < table_dqn(*ref) && table_dqn(*ref) == dqn)) {
+        if (!by_qn || position_places(*ref, p, dqn)) {
             QVector<QCPGraphData> data;
             data.reserve(ref->rows);
             const int* qn = by_qn ? ref->qn_run(p) : nullptr;
