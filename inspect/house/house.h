@@ -10,8 +10,8 @@ class Hub;
 // when it has nothing else to say.
 void attach_window(Hub& hub);
 
-// The status line (status.h), which composes PANEL_STATUS from every note for it from then on. First:
-// the other views hand their notes to it.
+// Makes the status line (status.h), which from then on composes PANEL_STATUS from the notes handed to it.
+// Called before any view that has a note for it is attached.
 void attach_status(Hub& hub);
 
 } // namespace inspect

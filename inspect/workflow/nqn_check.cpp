@@ -55,7 +55,8 @@ bool besideStatus(int panel, QPushButton* button) {
     return true;
 }
 
-// Keeps the warning first in the status line and the button beside it while the misreading stands.
+// Hands the warning to the status line, which shows it first, and shows the button beside the line
+// while the misreading stands.
 void apply() {
     const QString warning = nqnWarning();
     if (readAgain) {
