@@ -16,6 +16,13 @@ namespace inspect {
 // double holds, for copies and files.
 QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exact);
 
+// Per column of the lines table, the decimals its figures show for table `t`: those the listing
+// printed for it, or more where a figure needs them; -1 for a column without figures.
+std::vector<int> line_decimals(const FitTable& t);
+// Row `line` of `t` in `column` as the lines table shows it, with `decimals` from line_decimals(t):
+// the figures of one column carry the same number of decimals.
+QString shown_line_text(const FitTable& t, int line, LineColumn column, const std::vector<int>& decimals);
+
 // A column another view adds after the table's own (compare mode's differences): its value per row
 // index, NaN where the row has none. It shows with `decimals` decimals (-1: six significant digits)
 // and sorts by its size, sign ignored, rows without a value last.

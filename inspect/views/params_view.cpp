@@ -2,8 +2,6 @@
 // The parameters model and tab: states, changes, the reference iteration, copy and CSV.
 #include "params_view.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +12,7 @@
 
 #include "fit_figures.h"
 #include "lines_order.h"
+#include "save.h"
 
 namespace {
 
@@ -94,6 +93,19 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
     const ParamState state = param_state(p);
     const FitParam* r = reference_of(row);
     switch (role) {
+    case inspect::exact_role:
+        // Copies take every digit of the figures the table rounds; the rest as shown.
+        if (p.not_a_number) return {};
+        switch (index.column()) {
+        case ColChangeErr:
+            return state == ParamState::fixed ? QVariant() : inspect::exact_text(change_over_error(p));
+        case ColDiff:
+            return r && !r->not_a_number ? inspect::exact_text(difference(row)) : QVariant();
+        case ColDiffErr:
+            return inspect::exact_text(difference_over_error(row));
+        default:
+            return {};
+        }
     case Qt::DisplayRole:
         if (p.not_a_number && index.column() != ColIndex && index.column() != ColLabel &&
             index.column() != ColCode && index.column() != ColReference)
@@ -217,6 +229,8 @@ QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 QString ParamsModel::csv(const std::vector<int>& order) const {
+    using inspect::csv_field;
+    const auto csv_number = [](double v) { return inspect::exact_text(v); };
     QString out = "iteration,index,code,label,written,value,error,change,change_over_error,state,"
                   "reference_iteration,reference_value,difference,difference_over_error\n";
     for (int row : order) {
@@ -282,9 +296,11 @@ ParamsView::ParamsView(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(table_, 1);
 
-    connect(copy_, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(table_->selected_text()); });
-    connect(save_, &QPushButton::clicked, this, [this] { save_csv_as("Save parameters", csv()); });
+    connect(copy_, &QPushButton::clicked, this, [this] { inspect::copy_rows(*table_); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        inspect::save_text_as({"Save parameters", QStringLiteral("The parameters"), "*.csv", ""},
+                              [this](QString&) { return csv(); });
+    });
     show_iteration({}, 0, 0, false);
 }
 

@@ -270,7 +270,8 @@ TEST_F(FitViewsTest, NearlyFullCorrelationsAndNegativeZeroChangesReadAsTheyAre) 
     show_view("Correlations");
     ASSERT_GE(corr->pairs()->rowCount(), 3);
     EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "0.99999996"); // A - DJ
-    EXPECT_EQ(corr->pairs()->item(1, 1)->text(), "-0.9998");    // A - B
+    // As the read-out writes it, with a real minus sign.
+    EXPECT_EQ(corr->pairs()->item(1, 1)->text(), QString::fromUtf8("\u22120.9998")); // A - B
     corr->plot()->replot();
     QWidget* w = corr->plot();
     QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
@@ -568,7 +569,8 @@ TEST_F(FitViewsTest, SavedAsCsvAndAFailedWriteSaysWhy) {
     seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, bad);
     QTest::mouseClick(fit_views()->params()->save_button(), Qt::LeftButton);
     ASSERT_EQ(seam::messages().size(), 1u);
-    EXPECT_NE(seam::messages()[0].text.find("cannot write " + bad), std::string::npos)
+    EXPECT_NE(seam::messages()[0].text.find("The parameters could not be saved to \"" + bad + "\": "),
+              std::string::npos)
         << seam::messages()[0].text;
 }
 
@@ -667,7 +669,7 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     // The strongest pairs, strongest first.
     ASSERT_GE(corr->pairs()->rowCount(), 3);
     EXPECT_EQ(corr->pairs()->item(0, 0)->text().toStdString(), "B \u2013 -DJK");
-    EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "-0.9670");
+    EXPECT_EQ(corr->pairs()->item(0, 1)->text(), QString::fromUtf8("\u22120.9670"));
     EXPECT_EQ(corr->pairs()->item(1, 0)->text().toStdString(), "A \u2013 -DJ");
     EXPECT_EQ(corr->pairs()->item(2, 1)->text(), "0.7084");
     // The colours: -1 blue, 0 white, +1 red.
