@@ -286,6 +286,7 @@ ParamsView::ParamsView(QWidget* parent)
     copy_->setToolTip(
         "Copy the selected rows (all rows when none is selected) as tab-separated text (Ctrl+C)");
     save_->setToolTip("Save the parameters of this iteration as a CSV file");
+    save_->setObjectName("saveParametersButton");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(caption_, 1);

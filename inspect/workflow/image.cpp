@@ -161,10 +161,10 @@ QString graph_image_failure(int panel, int control, const QString& path, QSize s
     QString reason;
     const bool graph = host::renderGraph(panel, control, false, [&](QCustomPlot& plot) {
         // The selection is a passing choice; the marks of lines left out and the compare plot stay.
-        std::vector<MarksLayer*> rings;
+        std::vector<SelectionRing*> rings;
         for (int i = 0; i < plot.plottableCount(); ++i)
-            if (auto* m = dynamic_cast<MarksLayer*>(plot.plottable(i))) {
-                m->setSelectionShown(false);
+            if (auto* m = dynamic_cast<SelectionRing*>(plot.plottable(i))) {
+                m->set_shown(false);
                 rings.push_back(m);
             }
         switch (*format) {
@@ -178,7 +178,7 @@ QString graph_image_failure(int panel, int control, const QString& path, QSize s
             reason = writePdf(plot, path, size);
             break;
         }
-        for (MarksLayer* m : rings) m->setSelectionShown(true);
+        for (SelectionRing* m : rings) m->set_shown(true);
     });
     if (!graph) return QStringLiteral("there is no graph to save");
     return reason;

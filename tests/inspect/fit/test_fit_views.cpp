@@ -670,6 +670,22 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     ASSERT_GE(corr->pairs()->rowCount(), 3);
     EXPECT_EQ(corr->pairs()->item(0, 0)->text().toStdString(), "B \u2013 -DJK");
     EXPECT_EQ(corr->pairs()->item(0, 1)->text(), QString::fromUtf8("\u22120.9670"));
+    // A copy of the pairs: every pair with a header when none is selected, the selected one else; r
+    // with every digit the listing gave.
+    corr->pairs()->clearSelection();
+    corr->pairs()->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(corr->pairs(), Qt::Key_C, Qt::ControlModifier);
+    QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 1 + corr->pairs()->rowCount());
+    EXPECT_EQ(copied[0], "Most correlated\tr");
+    EXPECT_EQ(copied[1].toStdString(), "B \u2013 -DJK\t-0.967");
+    corr->pairs()->selectRow(1);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(corr->pairs(), Qt::Key_C, Qt::ControlModifier);
+    copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_EQ(copied[1].toStdString(), "A \u2013 -DJ\t0.951");
     EXPECT_EQ(corr->pairs()->item(1, 0)->text().toStdString(), "A \u2013 -DJ");
     EXPECT_EQ(corr->pairs()->item(2, 1)->text(), "0.7084");
     // The colours: -1 blue, 0 white, +1 red.
