@@ -37,9 +37,8 @@ QString hover_text(const FitTable& t, int row, const std::vector<int>& decimals,
     if (t.blend_of(row)) {
         // The blend's own figures have no column: they take the decimals of the averaged ones.
         const auto like = [&](double v, LineColumn c) {
-            const int d =
-                decimals.size() > static_cast<std::size_t>(c) ? decimals[static_cast<std::size_t>(c)] : -1;
-            return QString::fromStdString(d < 0 ? exact_number(v) : number_with_decimals(v, d));
+            const auto k = static_cast<std::size_t>(c);
+            return QString::fromStdString(number_with_decimals(v, k < decimals.size() ? decimals[k] : -1));
         };
         s += QStringLiteral("<br>blend (weight %1, own calc %2%4, own residual %3%4)")
                  .arg(shown(LineColumn::weight), like(t.own_calc(row), LineColumn::calculated),
@@ -60,11 +59,10 @@ class GraphReadout : public QObject {
     GraphReadout(Hub& hub, QCustomPlot* plot, const GraphPicks& picks)
         : QObject(&hub), hub_(hub), plot_(plot), picks_(picks) {
         plot_->installEventFilter(this);
+        // The table's decimals follow its table; measured at the first hover over a new one, so a load
+        // does not pay for them twice (a table whose listing did not print them takes a pass over it).
         connect(&hub, &Hub::refreshed, this, [this](bool listingChanged) {
-            // The table's decimals follow its table; a table of 100,000 rows is not measured per hover.
-            const FitTable* t = hub_.table();
-            if (t != table_ || listingChanged) decimals_ = t ? line_decimals(*t) : std::vector<int>();
-            table_ = t;
+            if (listingChanged || hub_.table() != table_) stale_ = true;
         });
     }
 
@@ -73,6 +71,11 @@ class GraphReadout : public QObject {
         auto* e = static_cast<QHelpEvent*>(event);
         const std::vector<int> hits = picks_.hits_at(e->pos());
         const FitTable* t = hub_.table();
+        if (!hits.empty() && t && (stale_ || t != table_)) {
+            decimals_ = line_decimals(*t);
+            table_ = t;
+            stale_ = false;
+        }
         if (!hits.empty()) {
             const int row = drawn.items[static_cast<std::size_t>(hits.front())].row;
             QToolTip::showText(e->globalPos(),
@@ -94,6 +97,7 @@ class GraphReadout : public QObject {
     const GraphPicks& picks_;
     const FitTable* table_ = nullptr;
     std::vector<int> decimals_;
+    bool stale_ = true;
 };
 
 } // namespace

@@ -18,9 +18,9 @@ namespace {
 
 constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
 
-QString number(double v, int digits = 6) {
-    if (std::isnan(v)) return {};
-    return QString::number(v, 'g', digits);
+// A tooltip's figure, with the digits the Change column shows.
+QString number(double v) {
+    return inspect::exact_text(v);
 }
 
 // Ratios read best with two decimals; huge ones in exponent form.
