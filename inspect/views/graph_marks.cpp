@@ -20,6 +20,7 @@ namespace {
 class ExcludedMarks : public QObject {
   public:
     ExcludedMarks(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), plot_(plot) {
+        setObjectName("excludedMarks");
         if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
         marks_ = new MarksLayer(plot_->xAxis, plot_->yAxis);
         marks_->setLayer("inspect");

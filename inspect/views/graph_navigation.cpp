@@ -26,6 +26,7 @@ class GraphNavigation : public QObject {
   public:
     GraphNavigation(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), plot_(plot) {
         band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
+        setObjectName("graphNavigation");
         plot_->installEventFilter(this);
     }
 

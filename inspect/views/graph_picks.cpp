@@ -23,6 +23,7 @@ bool in_plot_area(const QCustomPlot& plot, QPointF pixel) {
 }
 
 GraphPicks::GraphPicks(Hub& hub, QCustomPlot* plot) : QObject(&hub), plot_(plot) {
+    setObjectName("graphPicks");
     connect(&hub, &Hub::refreshed, this, [this] {
         const bool pickable = is_marker_mode(drawn.mode) || drawn.mode == mode_map;
         index_.build(pickable ? std::span<const DrawnItem>(drawn.items) : std::span<const DrawnItem>());

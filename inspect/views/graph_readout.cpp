@@ -58,6 +58,7 @@ class GraphReadout : public QObject {
   public:
     GraphReadout(Hub& hub, QCustomPlot* plot, const GraphPicks& picks)
         : QObject(&hub), hub_(hub), plot_(plot), picks_(picks) {
+        setObjectName("graphReadout");
         plot_->installEventFilter(this);
         // The table's decimals follow its table; measured at the first hover over a new one, so a load
         // does not pay for them twice (a table whose listing did not print them takes a pass over it).

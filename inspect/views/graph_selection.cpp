@@ -25,6 +25,7 @@ class GraphSelection : public QObject {
         ring_ = new SelectionRing(plot_->xAxis, plot_->yAxis);
         ring_->setLayer("inspect");
         host::addViewLayer(hub.panel(), PANEL_GRAPH, "inspect");
+        setObjectName("graphSelection");
         plot_->installEventFilter(this);
         connect(&hub, &Hub::refreshed, this, [this] { refreshed(); });
         connect(&hub, &Hub::selectionChanged, this, [this](int row) { show(row); });

@@ -630,6 +630,41 @@ TEST_F(Inspect, DragPansAndKeepsTheSpan) {
     EXPECT_EQ(hub().selectedRow(), -1);
 }
 
+// The graph's pieces stand alone: with any one of them gone (its event filter removed, and put back
+// after the others'), the others still read out, select and pan.
+TEST_F(Inspect, EachPieceOfTheGraphWorksWithoutTheOthers) {
+    for (const char* gone : {"graphReadout", "graphSelection", "graphNavigation"}) {
+        SCOPED_TRACE(gone);
+        QObject* piece = hub().findChild<QObject*>(gone);
+        ASSERT_NE(piece, nullptr);
+        plot()->removeEventFilter(piece);
+        const std::string name = gone;
+
+        const std::string tip = hover(pixel_of(2)).toStdString();
+        EXPECT_EQ(tip.find("Line 3") != std::string::npos, name != "graphReadout") << tip;
+
+        hub().select(-1);
+        QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
+        EXPECT_EQ(hub().selectedRow(), name != "graphSelection" ? 4 : -1);
+
+        const int selected = hub().selectedRow();
+        const QCPRange x0 = axis(VAL_XAXIS);
+        const QRect r = plot()->axisRect()->rect();
+        const QPoint a = r.center(), b = a + QPoint(-r.width() / 4, r.height() / 5);
+        QTest::mousePress(plot(), Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseMove(plot(), a + QPoint(-10, 5));
+        QTest::mouseMove(plot(), b);
+        QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, b);
+        EXPECT_EQ(axis(VAL_XAXIS).lower != x0.lower, name != "graphNavigation");
+        EXPECT_EQ(hub().selectedRow(), selected) << "a drag selected";
+
+        plot()->installEventFilter(piece);
+        plot()->setFocus();
+        QTest::keyClick(plot(), Qt::Key_Home);
+        expect_panel_tells_the_axes(true);
+    }
+}
+
 TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     // The two worst lines, selected in the table.
     table()->setFocus();
