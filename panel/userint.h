@@ -166,9 +166,10 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value);
 int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
 
 // File dialog. defaultFileSpec is the filter ("*.fit"); restrictExtension holds the user to its
-// extension. Returns VAL_NO_FILE_SELECTED on cancel, else an existing or new file; the path goes into
-// pathName (RT_PATH_MAX bytes). A chosen path that does not fit pathName gives a negative code, and
-// GetRuntimeErrorText() names it.
+// extension; without it, a Save dialog gives a name typed without an extension the one of the file type
+// shown (the first of defaultFileSpec and fileTypeList, "*.svg;*.pdf"). Returns VAL_NO_FILE_SELECTED on
+// cancel, else an existing or new file; the path goes into pathName (RT_PATH_MAX bytes). A chosen path that
+// does not fit pathName gives a negative code, and GetRuntimeErrorText() names it.
 int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, const char* fileTypeList,
                     const char* title, int buttonLabel, int restrictDirectory, int restrictExtension,
                     int allowCancel, int allowMakeDirectory, char* pathName);

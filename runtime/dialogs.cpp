@@ -163,6 +163,14 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, c
         dialog.setLabelText(QFileDialog::Accept, labels[buttonLabel]);
     const QString ext = patternExtension(pattern);
     if (restrictExtension && !ext.isEmpty()) dialog.setDefaultSuffix(ext);
+    if (!restrictExtension && buttonLabel == VAL_SAVE_BUTTON) {
+        // A name saved without an extension takes the one of the file type shown ("*.svg"), none for
+        // "All files (*)".
+        dialog.setDefaultSuffix(patternExtension(filters.value(0)));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(patternExtension(filter));
+        });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return VAL_NO_FILE_SELECTED;
     QString path = dialog.selectedFiles().constFirst();
     if (restrictExtension && !ext.isEmpty() &&

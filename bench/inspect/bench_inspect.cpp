@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Speed of the views over large fits: finding the point under the mouse, and sorting the lines table.
+// Speed of the views over large fits: finding the point under the mouse, sorting the lines table, and
+// the lines table's number format the read-out shares.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "display.h"
+#include "graph.h"
+#include "lines_model.h"
 #include "lines_order.h"
 #include "point_index.h"
 #include "store_maker.h"
@@ -104,6 +107,29 @@ BENCHMARK(BM_TableSort)
     ->Args({100000, static_cast<int>(LineColumn::upper)})
     ->Args({100000, static_cast<int>(LineColumn::weight)})
     ->Unit(benchmark::kMillisecond);
+
+// The lines table's decimals of a table the listing did not say them of (every figure looked at, as the
+// table and the graph's read-out do once per table), and the read-out of one line with them.
+void BM_LineDecimals(benchmark::State& state) {
+    const FitTable t = synthetic_table(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<int> d = inspect::line_decimals(t);
+        benchmark::DoNotOptimize(d.data());
+    }
+}
+BENCHMARK(BM_LineDecimals)->ArgNames({"rows"})->Args({100000})->Unit(benchmark::kMillisecond);
+
+void BM_HoverText(benchmark::State& state) {
+    const FitTable t = synthetic_table(100000);
+    const std::vector<int> decimals = inspect::line_decimals(t);
+    int row = 0;
+    for (auto _ : state) {
+        QString s = inspect::hover_text(t, row, decimals, 0);
+        benchmark::DoNotOptimize(s.data());
+        row = (row + 7919) % t.rows;
+    }
+}
+BENCHMARK(BM_HoverText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -376,12 +376,19 @@ std::string without_negative_zero(std::string text) {
     return text;
 }
 
-std::string pair_text(const std::string& a, const std::string& b, double r) {
+PairText pair_parts(const std::string& a, const std::string& b, double r) {
+    PairText t{a + " \u2013 " + b, {}};
+    if (std::isnan(r)) return t;
     const std::string digits = correlation_digits(r);
-    std::string s = a + " \u2013 " + b + ": r = ";
     // A correlation that rounds to nothing still reads as a negative number; show it without the sign.
-    if (digits.find_first_of("123456789") != std::string::npos) append_utf8_minus(s, r);
-    return s + digits;
+    if (digits.find_first_of("123456789") != std::string::npos) append_utf8_minus(t.r, r);
+    t.r += digits;
+    return t;
+}
+
+std::string pair_text(const std::string& a, const std::string& b, double r) {
+    const PairText t = pair_parts(a, b, r);
+    return t.names + (t.r.empty() ? ": not given" : ": r = " + t.r);
 }
 
 std::span<const FitParam> matrix_params(std::span<const IterationInfo> its) {

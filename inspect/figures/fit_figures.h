@@ -98,7 +98,14 @@ std::vector<CorrPair> strongest_pairs(const CorrMatrix& m, std::size_t limit);
 // |r| at or above this is outlined on the map.
 inline constexpr double strong_correlation = 0.95;
 
-// "B – DJK: r = −0.9670" (UTF-8, the digits of correlation_digits, a real minus sign).
+// A pair of parameters as every view writes it, in two parts: the names "B – DJK" and r "−0.9670"
+// (UTF-8, the digits of correlation_digits, a real minus sign; empty for NaN, a pair not given).
+struct PairText {
+    std::string names, r;
+};
+PairText pair_parts(const std::string& a, const std::string& b, double r);
+
+// The parts as one line: "B – DJK: r = −0.9670", or "B – DJK: not given".
 std::string pair_text(const std::string& a, const std::string& b, double r);
 
 // |r| with four decimals, or as many more as it takes that an |r| below 1 never reads as 1; empty

@@ -1,54 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tab-separated copies and CSV files of the fit views' tables.
+// Tab-separated copies and CSV files of the views' tables.
 #include "table_text.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QSaveFile>
 
 #include <cmath>
 #include <set>
 
 #include "number_text.h"
-#include "userint.h"
 
-QString CopyTableView::selected_text() const {
-    const QAbstractItemModel* m = model();
-    if (!m) return {};
-    QList<int> columns;
-    const QHeaderView* h = horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int c = h->logicalIndex(v);
-        if (!isColumnHidden(c)) columns << c;
-    }
-    std::set<int> rows;
-    if (selectionModel())
-        for (const QModelIndex& i : selectionModel()->selectedIndexes()) rows.insert(i.row());
-    if (rows.empty())
-        for (int r = 0; r < m->rowCount(); ++r) rows.insert(r);
+namespace inspect {
 
-    QStringList lines;
-    QStringList cells;
-    // A header set on two lines to keep its column narrow reads as one here.
-    for (int c : columns) cells << m->headerData(c, Qt::Horizontal).toString().replace('\n', ' ');
-    lines << cells.join('\t');
-    for (int r : rows) {
-        cells.clear();
-        for (int c : columns) cells << m->index(r, c).data().toString();
-        lines << cells.join('\t');
-    }
-    return lines.join('\n') + '\n';
-}
-
-void CopyTableView::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(selected_text());
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
+QString exact_text(double v) {
+    if (std::isnan(v)) return {};
+    return QString::fromStdString(shortest_number(v));
 }
 
 QString csv_field(const QString& text) {
@@ -59,31 +27,76 @@ QString csv_field(const QString& text) {
     return '"' + q + '"';
 }
 
-QString csv_number(double v) {
-    if (std::isnan(v)) return {};
-    return QString::fromStdString(shortest_number(v));
+QString table_text(const QTableView& view, QChar separator, bool all_rows) {
+    const QAbstractItemModel* m = view.model();
+    if (!m) return {};
+    QList<int> columns;
+    const QHeaderView* h = view.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!view.isColumnHidden(c)) columns << c;
+    }
+    std::set<int> rows;
+    if (!all_rows && view.selectionModel())
+        for (const QModelIndex& i : view.selectionModel()->selectedIndexes()) rows.insert(i.row());
+    if (rows.empty())
+        for (int r = 0; r < m->rowCount(); ++r) rows.insert(r);
+
+    const auto field = [separator](QString s) { return separator == ',' ? csv_field(s) : s; };
+    QStringList lines;
+    QStringList cells;
+    for (int c : columns) {
+        const QVariant exact = m->headerData(c, Qt::Horizontal, exact_role);
+        // A header set on two lines to keep its column narrow reads as one here.
+        cells << field(exact.isValid() ? exact.toString()
+                                       : m->headerData(c, Qt::Horizontal).toString().replace('\n', ' '));
+    }
+    lines << cells.join(separator);
+    for (int r : rows) {
+        cells.clear();
+        for (int c : columns) {
+            const QModelIndex i = m->index(r, c);
+            const QVariant exact = i.data(exact_role);
+            cells << field(exact.isValid() ? exact.toString() : i.data().toString());
+        }
+        lines << cells.join(separator);
+    }
+    return lines.join('\n') + '\n';
 }
 
-QString write_whole_file(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) return file.errorString();
-    if (!file.commit()) return file.errorString();
-    return {};
+void copy_rows(const QTableView& view) {
+    QApplication::clipboard()->setText(table_text(view, '\t'));
 }
 
-bool save_csv_as(const char* title, const QString& text) {
-    char path[RT_PATH_MAX] = "";
-    const int chosen = FileSelectPopup("", "*.csv", "", title, VAL_SAVE_BUTTON, 0, 1, 1, 1, path);
-    if (chosen < 0) {
-        MessagePopup(title, GetRuntimeErrorText());
+namespace {
+
+class CopyKeys : public QObject {
+  public:
+    explicit CopyKeys(QTableView* view) : QObject(view), view_(view) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            copy_rows(*view_);
+            event->accept();
+            return true;
+        }
         return false;
     }
-    if (chosen == VAL_NO_FILE_SELECTED) return false;
-    const QString name = QString::fromUtf8(path);
-    if (const QString reason = write_whole_file(name, text.toUtf8()); !reason.isEmpty()) {
-        MessagePopup(title, QString("cannot write %1: %2").arg(name, reason).toUtf8().constData());
-        return false;
-    }
-    return true;
+
+  private:
+    QTableView* view_;
+};
+
+} // namespace
+
+void copy_on_copy_keys(QTableView* view) {
+    view->installEventFilter(new CopyKeys(view));
+}
+
+} // namespace inspect
+
+CopyTableView::CopyTableView(QWidget* parent) : QTableView(parent) {
+    inspect::copy_on_copy_keys(this);
 }

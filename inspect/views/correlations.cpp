@@ -2,6 +2,8 @@
 // The correlation heat map over QCustomPlot, its hover read-out and the list of the strongest pairs.
 #include "correlations.h"
 
+#include "table_text.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
@@ -234,6 +236,7 @@ CorrelationView::CorrelationView(QWidget* parent)
     pairs_->setMinimumWidth(pairs_->fontMetrics().horizontalAdvance("Most correlated  -0.000") + 30);
     pairs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pairs_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    inspect::copy_on_copy_keys(pairs_);
     pairs_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     pairs_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
@@ -306,13 +309,12 @@ void CorrelationView::set_matrix(std::span<const FitCorrelation> triples, std::s
     pairs_->setRowCount(static_cast<int>(strongest.size()));
     for (int k = 0; k < static_cast<int>(strongest.size()); ++k) {
         const CorrPair& p = strongest[static_cast<std::size_t>(k)];
-        const QString name = QString::fromStdString(matrix_.labels[static_cast<std::size_t>(p.a)]) +
-                             " \u2013 " +
-                             QString::fromStdString(matrix_.labels[static_cast<std::size_t>(p.b)]);
-        const std::string digits = without_negative_zero((p.r < 0 ? "-" : "") + correlation_digits(p.r));
-        auto* r = new QTableWidgetItem(QString::fromStdString(digits));
+        const PairText text = pair_parts(matrix_.labels[static_cast<std::size_t>(p.a)],
+                                         matrix_.labels[static_cast<std::size_t>(p.b)], p.r);
+        auto* r = new QTableWidgetItem(QString::fromStdString(text.r));
+        r->setData(inspect::exact_role, inspect::exact_text(p.r));
         r->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* item = new QTableWidgetItem(name);
+        auto* item = new QTableWidgetItem(QString::fromStdString(text.names));
         if (std::fabs(p.r) >= strong_correlation) {
             QFont bold = item->font();
             bold.setBold(true);
@@ -409,10 +411,8 @@ QString CorrelationView::text_at(QPoint pos) const {
     const int b = static_cast<int>(std::lround(plot_->yAxis->pixelToCoord(pos.y())));
     if (a < 0 || a >= n || b < 0 || b >= n) return {};
     const double r = matrix_.at(b, a);
-    const std::string& la = matrix_.labels[static_cast<std::size_t>(b)];
-    const std::string& lb = matrix_.labels[static_cast<std::size_t>(a)];
-    if (std::isnan(r)) return QString::fromStdString(la + " \u2013 " + lb + ": not given");
-    return QString::fromStdString(pair_text(la, lb, r));
+    return QString::fromStdString(pair_text(matrix_.labels[static_cast<std::size_t>(b)],
+                                            matrix_.labels[static_cast<std::size_t>(a)], r));
 }
 
 void CorrelationView::hover(QPoint pos) {

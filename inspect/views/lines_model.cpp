@@ -3,6 +3,7 @@
 #include "lines_model.h"
 
 #include "display.h"
+#include "table_text.h"
 #include "units.h"
 
 #include <QBrush>
@@ -52,12 +53,11 @@ bool aligned_column(LineColumn c) {
 // More decimals than a listing prints: the digits of a value computed rather than read.
 constexpr int max_decimals = 9;
 
-void LinesModel::takeDecimals() {
-    decimals_.assign(line_column_count, -1);
-    if (!table_) return;
+std::vector<int> line_decimals(const FitTable& t) {
+    std::vector<int> decimals(line_column_count, -1);
     // Every row of a listing's size; of a larger table an even sample, so a load stays quick.
     constexpr int counted = 200000;
-    const int step = std::max(1, table_->rows / counted);
+    const int step = std::max(1, t.rows / counted);
     for (int c = 0; c < line_column_count; ++c) {
         const auto column = static_cast<LineColumn>(c);
         if (!aligned_column(column)) continue;
@@ -67,23 +67,32 @@ void LinesModel::takeDecimals() {
         const int printed = column == LineColumn::est_err  ? 4
                             : column == LineColumn::weight ? 5
                                                            : c - static_cast<int>(LineColumn::measured);
-        int most = table_->decimals[printed];
+        int most = t.decimals[printed];
         if (most == 0)
-            for (int i = 0; i < table_->rows; i += step) {
-                if (column == LineColumn::weight && !table_->blend_of(i)) continue;
-                const int d = number_decimals(column_key(*table_, column, i));
+            for (int i = 0; i < t.rows; i += step) {
+                if (column == LineColumn::weight && !t.blend_of(i)) continue;
+                const int d = number_decimals(column_key(t, column, i));
                 if (d <= max_decimals) most = std::max(most, d);
             }
-        decimals_[static_cast<std::size_t>(c)] = most;
+        decimals[static_cast<std::size_t>(c)] = most;
     }
+    return decimals;
+}
+
+QString shown_line_text(const FitTable& t, int line, LineColumn column, const std::vector<int>& decimals) {
+    const auto c = static_cast<std::size_t>(column);
+    if (c >= decimals.size() || decimals[c] < 0 || (column == LineColumn::weight && !t.blend_of(line)))
+        return line_cell_text(t, line, column, false);
+    return QString::fromStdString(number_with_decimals(column_key(t, column, line), decimals[c]));
+}
+
+void LinesModel::takeDecimals() {
+    decimals_ = table_ ? line_decimals(*table_) : std::vector<int>(line_column_count, -1);
 }
 
 QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
-    const auto c = static_cast<std::size_t>(column);
-    if (exact || c >= decimals_.size() || decimals_[c] < 0 ||
-        (column == LineColumn::weight && !table_->blend_of(line)))
-        return line_cell_text(*table_, line, column, exact);
-    return QString::fromStdString(number_with_decimals(column_key(*table_, column, line), decimals_[c]));
+    if (exact) return line_cell_text(*table_, line, column, true);
+    return shown_line_text(*table_, line, column, decimals_);
 }
 
 void LinesModel::takeDrawn() {
@@ -159,7 +168,7 @@ QString LinesModel::columnTitle(LineColumn column, const QString& unit) {
 
 QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exact) {
     const auto i = static_cast<std::size_t>(line);
-    const auto num = [](double v) { return QString::fromStdString(exact_number(v)); };
+    const auto num = [](double v) { return exact_text(v); };
     switch (column) {
     case LineColumn::row:
         return QString::number(t.line_number(line));
@@ -194,6 +203,7 @@ QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exac
 QVariant LinesModel::data(const QModelIndex& index, int role) const {
     if (!table_ || !index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
     const int line = shown_[static_cast<std::size_t>(index.row())];
+    if (role == exact_role) return sectionText(line, index.column(), true);
     if (index.column() >= line_column_count) {
         if (role == Qt::DisplayRole) return sectionText(line, index.column(), false);
         if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -244,6 +254,7 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
 
 QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    if (role == exact_role) return sectionTitle(section);
     if (section >= line_column_count) {
         const ExtraLineColumn& e = extra_[static_cast<std::size_t>(section - line_column_count)];
         if (role == Qt::DisplayRole) return e.title;
@@ -341,7 +352,7 @@ QString LinesModel::sectionText(int line, int section, bool exact) const {
     const ExtraLineColumn& e = extra_[static_cast<std::size_t>(section - line_column_count)];
     const double v = e.value(line);
     if (std::isnan(v)) return exact ? QString() : QStringLiteral("—");
-    if (exact) return QString::fromStdString(exact_number(v));
+    if (exact) return exact_text(v);
     return e.decimals < 0 ? QString::number(v, 'g', 6) : QString::number(v, 'f', e.decimals);
 }
 

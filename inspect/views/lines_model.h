@@ -16,6 +16,13 @@ namespace inspect {
 // double holds, for copies and files.
 QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exact);
 
+// Per column of the lines table, the decimals its figures show for table `t`: those the listing
+// printed for it, or more where a figure needs them; -1 for a column without figures.
+std::vector<int> line_decimals(const FitTable& t);
+// Row `line` of `t` in `column` as the lines table shows it, with `decimals` from line_decimals(t):
+// the figures of one column carry the same number of decimals.
+QString shown_line_text(const FitTable& t, int line, LineColumn column, const std::vector<int>& decimals);
+
 // Reads the store's arrays directly: a view row is a row index, nothing is copied. Sorting replaces
 // the permutation; the filter "only what the map draws" keeps the rows the last redraw drew.
 class LinesModel : public QAbstractTableModel {

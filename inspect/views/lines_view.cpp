@@ -5,11 +5,10 @@
 #include "host.h"
 #include "lines_model.h"
 #include "panel.h"
+#include "save.h"
 #include "table_text.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,14 +26,10 @@ namespace {
 class LinesTable : public QTableView {
   public:
     using QTableView::QTableView;
-    std::function<void()> onCopy, onEscape;
+    std::function<void()> onEscape;
 
   protected:
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->matches(QKeySequence::Copy) && onCopy) {
-            onCopy();
-            return;
-        }
         if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && onEscape) {
             onEscape();
             return;
@@ -54,8 +49,6 @@ class LinesView : public QWidget {
     void fitColumns();
     void showSelection(int row);
     void updateCount();
-    QString rowsText(const std::vector<int>& lines, QChar sep) const;
-    void copySelected();
     void saveCsv();
 
     Hub& hub_;
@@ -85,7 +78,7 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     table_->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
     table_->setSortingEnabled(true);
     connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fitColumns(); });
-    table_->onCopy = [this] { copySelected(); };
+    copy_on_copy_keys(table_);
     table_->onEscape = [this] { hub_.select(-1); };
 
     onlyDrawn_ = new QCheckBox("Only what the map draws");
@@ -98,7 +91,8 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     count_->setSizePolicy(QSizePolicy::Ignored, count_->sizePolicy().verticalPolicy());
     auto* copy = new QPushButton("Copy");
     copy->setObjectName("copyLinesButton");
-    copy->setToolTip("Copy the selected rows as tab-separated text with a header row (Ctrl+C)");
+    copy->setToolTip("Copy the selected rows (all rows when none is selected) as tab-separated text with a "
+                     "header row (Ctrl+C)");
     auto* save = new QPushButton("Save as CSV…");
     save->setObjectName("saveLinesButton");
     save->setToolTip("Save the lines the table shows, in its order, as a CSV file");
@@ -121,7 +115,7 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
         showSelection(hub_.selectedRow());
         updateCount();
     });
-    connect(copy, &QPushButton::clicked, this, [this] { copySelected(); });
+    connect(copy, &QPushButton::clicked, this, [this] { copy_rows(*table_); });
     connect(save, &QPushButton::clicked, this, [this] { saveCsv(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { showSelection(hub_.selectedRow()); });
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -211,54 +205,9 @@ void LinesView::updateCount() {
     count_->setToolTip(skipped_lines.empty() ? QString() : skipped_text(skipped_lines));
 }
 
-QString LinesView::rowsText(const std::vector<int>& lines, QChar sep) const {
-    const auto field = [sep](const QString& s) { return sep == ',' ? csv_field(s) : s; };
-    QString out;
-    const int columns = model_->columnCount();
-    for (int c = 0; c < columns; ++c) {
-        if (c) out += sep;
-        out += field(model_->sectionTitle(c));
-    }
-    out += '\n';
-    for (int line : lines) {
-        for (int c = 0; c < columns; ++c) {
-            if (c) out += sep;
-            out += field(model_->sectionText(line, c, true));
-        }
-        out += '\n';
-    }
-    return out;
-}
-
-void LinesView::copySelected() {
-    std::vector<int> viewRows;
-    for (const QModelIndex& i : table_->selectionModel()->selectedRows()) viewRows.push_back(i.row());
-    if (viewRows.empty()) return;
-    std::sort(viewRows.begin(), viewRows.end());
-    std::vector<int> lines;
-    for (int r : viewRows) lines.push_back(model_->lineAt(r));
-    QApplication::clipboard()->setText(rowsText(lines, '\t'));
-}
-
 void LinesView::saveCsv() {
-    char path[RT_PATH_MAX] = "";
-    const int chosen =
-        FileSelectPopup("", "*.csv", "", "Save lines as CSV", VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
-    if (chosen == VAL_NO_FILE_SELECTED) return;
-    if (chosen < 0) {
-        const QString reason = QString::fromUtf8(GetRuntimeErrorText());
-        MessagePopup("Save lines as CSV",
-                     ("Cannot save the lines: " + (reason.isEmpty() ? "the file dialog failed" : reason))
-                         .toUtf8()
-                         .constData());
-        return;
-    }
-    std::vector<int> lines;
-    for (int r = 0; r < model_->rowCount(); ++r) lines.push_back(model_->lineAt(r));
-    const QString name = QString::fromUtf8(path);
-    if (const QString reason = write_whole_file(name, rowsText(lines, ',').toUtf8()); !reason.isEmpty())
-        MessagePopup("Save lines as CSV",
-                     QStringLiteral("Cannot write \"%1\": %2").arg(name, reason).toUtf8().constData());
+    save_text_as({"Save lines as CSV", QStringLiteral("The lines"), "*.csv", ""},
+                 [this](QString&) { return table_text(*table_, ',', true); });
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the views draw on the graph on top of the redraw's own plots: the marks of lines left out of
-// the fit and the ring around the selected line.
+// the fit, and the ring around the selected line, each a plottable of its own.
 #pragma once
 
 #include <qcustomplot.h>
@@ -30,32 +30,47 @@ class OverlayPlottable : public QCPAbstractPlottable {
     void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
 };
 
-// The marks on a layer of their own above the redraw's plots.
+// The marks of lines left out of the fit, on a layer above the redraw's plots.
 class MarksLayer : public OverlayPlottable {
   public:
     MarksLayer(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
     // The drawn items marked as left out of the fit (grey cross over a marker, dashed ring round a
-    // bubble), and the selected item (-1: none), as indices into `items`, which must stay valid
-    // until the next set().
-    void set(const std::vector<DrawnItem>* items, std::vector<int> excluded, int selected);
+    // bubble), as indices into `items`, which must stay valid until the next set().
+    void set(const std::vector<DrawnItem>* items, std::vector<int> excluded);
     void setExcludedShown(bool on) { excludedShown_ = on; }
     bool excludedShown() const { return excludedShown_; }
-    // Whether the ring round the selected line is drawn (an image of the graph leaves it out).
-    void setSelectionShown(bool on) { selectionShown_ = on; }
-    int selected() const { return selected_; }
     const std::vector<int>& excluded() const { return excluded_; }
 
   protected:
     void draw(QCPPainter* painter) override;
 
   private:
-    // The item's outline in pixels: the bubble's ellipse, or an empty rectangle at a marker's centre.
-    QRectF outline(const DrawnItem& it) const;
-
     const std::vector<DrawnItem>* items_ = nullptr;
     std::vector<int> excluded_;
-    int selected_ = -1;
     bool excludedShown_ = true;
-    bool selectionShown_ = true;
 };
+
+namespace inspect {
+
+// The ring round the selected line, drawn over the marks.
+class SelectionRing : public OverlayPlottable {
+  public:
+    SelectionRing(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    // The selected item (-1: none), an index into `items`, which must stay valid until the next set().
+    void set(const std::vector<DrawnItem>* items, int selected);
+    int selected() const { return selected_; }
+    // Whether the ring is drawn (an image of the graph leaves it out).
+    void set_shown(bool on) { shown_ = on; }
+
+  protected:
+    void draw(QCPPainter* painter) override;
+
+  private:
+    const std::vector<DrawnItem>* items_ = nullptr;
+    int selected_ = -1;
+    bool shown_ = true;
+};
+
+} // namespace inspect

@@ -2,8 +2,6 @@
 // The parameters model and tab: states, changes, the reference iteration, copy and CSV.
 #include "params_view.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,14 +12,15 @@
 
 #include "fit_figures.h"
 #include "lines_order.h"
+#include "save.h"
 
 namespace {
 
 constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
 
-QString number(double v, int digits = 6) {
-    if (std::isnan(v)) return {};
-    return QString::number(v, 'g', digits);
+// A tooltip's figure, with the digits the Change column shows.
+QString number(double v) {
+    return inspect::exact_text(v);
 }
 
 // Ratios read best with two decimals; huge ones in exponent form.
@@ -94,6 +93,19 @@ QVariant ParamsModel::data(const QModelIndex& index, int role) const {
     const ParamState state = param_state(p);
     const FitParam* r = reference_of(row);
     switch (role) {
+    case inspect::exact_role:
+        // Copies take every digit of the figures the table rounds; the rest as shown.
+        if (p.not_a_number) return {};
+        switch (index.column()) {
+        case ColChangeErr:
+            return state == ParamState::fixed ? QVariant() : inspect::exact_text(change_over_error(p));
+        case ColDiff:
+            return r && !r->not_a_number ? inspect::exact_text(difference(row)) : QVariant();
+        case ColDiffErr:
+            return inspect::exact_text(difference_over_error(row));
+        default:
+            return {};
+        }
     case Qt::DisplayRole:
         if (p.not_a_number && index.column() != ColIndex && index.column() != ColLabel &&
             index.column() != ColCode && index.column() != ColReference)
@@ -217,6 +229,8 @@ QVariant ParamsModel::headerData(int section, Qt::Orientation orientation, int r
 }
 
 QString ParamsModel::csv(const std::vector<int>& order) const {
+    using inspect::csv_field;
+    const auto csv_number = [](double v) { return inspect::exact_text(v); };
     QString out = "iteration,index,code,label,written,value,error,change,change_over_error,state,"
                   "reference_iteration,reference_value,difference,difference_over_error\n";
     for (int row : order) {
@@ -272,6 +286,7 @@ ParamsView::ParamsView(QWidget* parent)
     copy_->setToolTip(
         "Copy the selected rows (all rows when none is selected) as tab-separated text (Ctrl+C)");
     save_->setToolTip("Save the parameters of this iteration as a CSV file");
+    save_->setObjectName("saveParametersButton");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(caption_, 1);
@@ -282,9 +297,11 @@ ParamsView::ParamsView(QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(table_, 1);
 
-    connect(copy_, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(table_->selected_text()); });
-    connect(save_, &QPushButton::clicked, this, [this] { save_csv_as("Save parameters", csv()); });
+    connect(copy_, &QPushButton::clicked, this, [this] { inspect::copy_rows(*table_); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        inspect::save_text_as({"Save parameters", QStringLiteral("The parameters"), "*.csv", ""},
+                              [this](QString&) { return csv(); });
+    });
     show_iteration({}, 0, 0, false);
 }
 

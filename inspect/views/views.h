@@ -11,8 +11,9 @@
 
 namespace inspect {
 
-// Hover read-out, click selection, zoom and pan on the graph; the marks of lines left out of the fit
-// and their count below the iteration's read-outs.
+// The graph's pieces (graph.h), each on its own: the hover read-out, click selection, navigation (zoom,
+// pan, rubber band, autoscale), and the marks of lines left out of the fit with their count below the
+// iteration's read-outs.
 void attach_graph(Hub& hub);
 
 // The units on the axis titles after every redraw, and the marks of infrared lines in the residual

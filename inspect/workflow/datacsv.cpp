@@ -6,11 +6,10 @@
 #include "lines_model.h"
 #include "lines_order.h"
 #include "panel.h"
+#include "save.h"
 #include "store.h"
 #include "table_text.h"
 #include "units.h"
-
-#include <QFileDialog>
 
 namespace inspect {
 
@@ -33,37 +32,28 @@ QString drawnCsv(const DrawnView& d, const FitTable& t) {
             out += csv_field(line_cell_text(t, item.row, static_cast<LineColumn>(c), true));
         }
         if (map)
-            out += ',' + QString::fromStdString(exact_number(item.d)) +
+            out += ',' + exact_text(item.d) +
                    QStringLiteral(",#%1").arg(item.colour & 0xFFFFFF, 6, 16, QChar('0'));
         out += '\n';
     }
     return out;
 }
 
-void saveDataCommand(int, QWidget* parent) {
+void saveDataCommand(int, QWidget*) {
     const FitTable* table = drawn.iteration >= 0 ? store_table(drawn.iteration) : nullptr;
     if (!table || drawn.items.empty()) {
         MessagePopup("Save data", "Nothing to save: the graph shows no lines.");
         return;
     }
-    QFileDialog files(parent, QObject::tr("Save data as"));
-    files.setObjectName("saveDataDialog");
-    files.setAcceptMode(QFileDialog::AcceptSave);
-    files.setFileMode(QFileDialog::AnyFile);
-    files.setNameFilters({QObject::tr("CSV table (*.csv)"), QObject::tr("All files (*)")});
-    files.setDefaultSuffix(QStringLiteral("csv"));
-    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
-    const QString path = files.selectedFiles().constFirst();
-    // What is shown may have changed while the dialog was open (a reload): save what is shown now.
-    table = drawn.iteration >= 0 ? store_table(drawn.iteration) : nullptr;
-    const QString reason = table ? write_whole_file(path, drawnCsv(drawn, *table).toUtf8())
-                                 : QStringLiteral("the graph no longer shows lines");
-    if (!reason.isEmpty()) {
-        MessagePopup("Save data", QStringLiteral("The data could not be saved to \"%1\": %2")
-                                      .arg(path, reason)
-                                      .toUtf8()
-                                      .constData());
-    }
+    save_text_as({"Save data", QStringLiteral("The data"), "*.csv", ""}, [](QString& reason) {
+        // What is shown may have changed while the dialog was open (a reload): save what is shown now.
+        const FitTable* now = drawn.iteration >= 0 ? store_table(drawn.iteration) : nullptr;
+        if (!now) {
+            reason = QStringLiteral("the graph no longer shows lines");
+            return QString();
+        }
+        return drawnCsv(drawn, *now);
+    });
 }
 
 } // namespace inspect

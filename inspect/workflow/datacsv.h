@@ -16,9 +16,9 @@ namespace inspect {
 // (the bubble's diameter as drawn, in axis units) and Colour (#rrggbb, its outline).
 QString drawnCsv(const DrawnView& drawn, const FitTable& table);
 
-// The command: asks for a ".csv" file and writes drawnCsv of what the graph shows, replacing an
-// existing file only once the new one is complete; says in a message why it could not, or that the
-// graph shows nothing to save. A cancelled dialog writes nothing.
+// The command: asks for a ".csv" file through the save path (save.h) and writes drawnCsv of what the
+// graph shows, replacing an existing file only once the new one is complete; says in the one failure
+// text why it could not, or that the graph shows nothing to save. A cancelled dialog writes nothing.
 void saveDataCommand(int panel, QWidget* parent);
 
 } // namespace inspect

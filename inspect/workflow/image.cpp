@@ -6,14 +6,13 @@
 #include "marks.h"
 #include "panel.h"
 #include "render.h"
-#include "table_text.h"
+#include "save.h"
 
 #include <QBuffer>
 #include <qcustomplot.h>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageWriter>
@@ -141,11 +140,6 @@ class SizeDialog : public QDialog {
     QSize screenSize;
 };
 
-QString suffixOfFilter(const QString& filter) {
-    const int star = filter.indexOf(QStringLiteral("*."));
-    return star < 0 ? QString() : filter.mid(star + 2).section(')', 0, 0).section(' ', 0, 0);
-}
-
 } // namespace
 
 std::optional<ImageFormat> imageFormatOf(const QString& path) {
@@ -156,22 +150,21 @@ std::optional<ImageFormat> imageFormatOf(const QString& path) {
     return std::nullopt;
 }
 
-QString writeGraphImage(int panel, int control, const QString& path, QSize size) {
+QString graph_image_failure(int panel, int control, const QString& path, QSize size) {
     const auto format = imageFormatOf(path);
-    if (!format) return QStringLiteral("%1: name the file .png, .svg or .pdf to choose a format").arg(path);
+    if (!format) return QStringLiteral("name the file .png, .svg or .pdf to choose a format");
     if (size.width() < 1 || size.height() < 1 || size.width() > maxSide || size.height() > maxSide)
-        return QStringLiteral("%1: image size %2 × %3 is outside 1..%4")
-            .arg(path)
+        return QStringLiteral("image size %1 × %2 is outside 1..%3")
             .arg(size.width())
             .arg(size.height())
             .arg(maxSide);
     QString reason;
     const bool graph = host::renderGraph(panel, control, false, [&](QCustomPlot& plot) {
         // The selection is a passing choice; the marks of lines left out and the compare plot stay.
-        std::vector<MarksLayer*> rings;
+        std::vector<SelectionRing*> rings;
         for (int i = 0; i < plot.plottableCount(); ++i)
-            if (auto* m = dynamic_cast<MarksLayer*>(plot.plottable(i))) {
-                m->setSelectionShown(false);
+            if (auto* m = dynamic_cast<SelectionRing*>(plot.plottable(i))) {
+                m->set_shown(false);
                 rings.push_back(m);
             }
         switch (*format) {
@@ -185,34 +178,27 @@ QString writeGraphImage(int panel, int control, const QString& path, QSize size)
             reason = writePdf(plot, path, size);
             break;
         }
-        for (MarksLayer* m : rings) m->setSelectionShown(true);
+        for (SelectionRing* m : rings) m->set_shown(true);
     });
     if (!graph) return QStringLiteral("there is no graph to save");
-    return reason.isEmpty() ? reason : QStringLiteral("cannot write %1: %2").arg(path, reason);
+    return reason;
+}
+
+QString writeGraphImage(int panel, int control, const QString& path, QSize size) {
+    const QString reason = graph_image_failure(panel, control, path, size);
+    return reason.isEmpty() ? reason : QStringLiteral("%1: %2").arg(path, reason);
 }
 
 void saveImageCommand(int panel, QWidget* parent) {
     QCustomPlot* plot = host::graphPlot(panel, PANEL_GRAPH);
     if (!plot) return;
-    const QStringList filters{QObject::tr("PNG image (*.png)"), QObject::tr("SVG drawing (*.svg)"),
-                              QObject::tr("PDF document (*.pdf)")};
-    QFileDialog files(parent, QObject::tr("Save image as"));
-    files.setObjectName("saveImageDialog");
-    files.setAcceptMode(QFileDialog::AcceptSave);
-    files.setFileMode(QFileDialog::AnyFile);
-    files.setNameFilters(filters);
-    files.setDefaultSuffix(QStringLiteral("png"));
-    // A name typed without an extension takes the one of the filter shown.
-    QObject::connect(&files, &QFileDialog::filterSelected, &files,
-                     [&files](const QString& filter) { files.setDefaultSuffix(suffixOfFilter(filter)); });
-    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
-    const QString path = files.selectedFiles().constFirst();
-
+    // A name typed without an extension takes the one of the file type shown.
+    const SaveAs save{"Save image", QStringLiteral("The graph"), "*.png", "*.svg;*.pdf"};
+    const QString path = ask_save_path(save);
+    if (path.isEmpty()) return;
     SizeDialog sizes(plot->size(), parent);
     if (sizes.exec() != QDialog::Accepted) return;
-    const QString reason = writeGraphImage(panel, PANEL_GRAPH, path, sizes.chosen());
-    if (!reason.isEmpty())
-        MessagePopup("Save image", ("The graph could not be saved: " + reason).toUtf8().constData());
+    report_save(save, path, graph_image_failure(panel, PANEL_GRAPH, path, sizes.chosen()));
 }
 
 } // namespace inspect

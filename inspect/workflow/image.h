@@ -25,10 +25,12 @@ constexpr int offeredImageHeight = 1200;
 // SVG and PDF are vector drawings. An existing file is replaced only once the new one is complete.
 // Returns an empty string on success, else the reason in plain words (naming the path).
 QString writeGraphImage(int panel, int control, const QString& path, QSize size);
+// The same, with a reason that does not name the path (the failure text of a save names it).
+QString graph_image_failure(int panel, int control, const QString& path, QSize size);
 
-// The command: asks for a file (PNG, SVG or PDF by its extension) and a size (the one offered first,
-// or the graph's size on screen), writes the image and says in a message why it could not. A cancelled
-// dialog writes nothing.
+// The command: asks for a file through the save path (PNG, SVG or PDF by its extension) and a size
+// (the one offered first, or the graph's size on screen), writes the image and says in the one failure
+// text why it could not. A cancelled dialog writes nothing.
 void saveImageCommand(int panel, QWidget* parent);
 
 } // namespace inspect

@@ -40,6 +40,11 @@ inline MarksLayer* marks() {
         if (auto* m = dynamic_cast<MarksLayer*>(plot()->plottable(i))) return m;
     return nullptr;
 }
+inline inspect::SelectionRing* ring() {
+    for (int i = 0; i < plot()->plottableCount(); ++i)
+        if (auto* r = dynamic_cast<inspect::SelectionRing*>(plot()->plottable(i))) return r;
+    return nullptr;
+}
 inline QTableView* table() {
     return top()->findChild<QTableView*>("linesTable");
 }

@@ -261,41 +261,43 @@ INSTANTIATE_TEST_SUITE_P(
         HoverCase{"blend_against_frequency",
                   0,
                   2,
-                  {"Line 3", "7 2 6 ← 6 2 5", "1012345.678&nbsp;MHz<", "1012345.478&nbsp;MHz<",
-                   "0.2&nbsp;MHz<", "0.1&nbsp;MHz<", "Residual ÷ uncertainty", ">&nbsp;2<", "0.002&nbsp;MHz<",
+                  {"Line 3", "7 2 6 ← 6 2 5", ">&nbsp;1012345.6780&nbsp;MHz<",
+                   ">&nbsp;1012345.4780&nbsp;MHz<", ">&nbsp;0.200&nbsp;MHz<", ">&nbsp;0.100&nbsp;MHz<",
+                   "Residual ÷ uncertainty", ">&nbsp;2.00<", ">&nbsp;0.0020&nbsp;MHz<",
                    "microwave line (MHz)",
-                   "blend (weight 0.415, own calc 1012345.578&nbsp;MHz, own residual 0.1&nbsp;MHz)"},
+                   "blend (weight 0.415, own calc 1012345.5780&nbsp;MHz, own residual 0.100&nbsp;MHz)"},
                   {"not used in the fit", "infrared"}},
         HoverCase{"left_out_of_the_fit",
                   0,
                   1,
-                  {"Line 2", "14 2 12 ← 15 1 15", "14587.8449&nbsp;MHz<", "14588.7449&nbsp;MHz<",
-                   "-0.9&nbsp;MHz<", "-18", "0.0021&nbsp;MHz<", "microwave line", "not used in the fit"},
+                  {"Line 2", "14 2 12 ← 15 1 15", ">&nbsp;14587.8449&nbsp;MHz<",
+                   ">&nbsp;14588.7449&nbsp;MHz<", ">&nbsp;-0.900&nbsp;MHz<", ">&nbsp;-18.00<",
+                   ">&nbsp;0.0021&nbsp;MHz<", "microwave line", "not used in the fit"},
                   {"blend"}},
         HoverCase{"infrared_against_qn_a",
                   3,
                   3,
-                  {"Line 4", "5 0 5 ← 4 0 4", "-0.001&nbsp;cm\u207B\u00B9<", ">&nbsp;5<",
+                  {"Line 4", "5 0 5 ← 4 0 4", ">&nbsp;-0.001&nbsp;cm\u207B\u00B9<", ">&nbsp;5.00<",
                    "infrared line (cm\u207B\u00B9)"},
                   {"blend", "not used"}},
         HoverCase{"against_qn_b",
                   4,
                   0,
-                  {"Line 1", "12 2 10 ← 13 1 13", ">&nbsp;0.2<", "0.0012&nbsp;MHz<"},
+                  {"Line 1", "12 2 10 ← 13 1 13", ">&nbsp;0.20<", ">&nbsp;0.0012&nbsp;MHz<"},
                   {"blend", "not used"}},
         HoverCase{"bubble_of_the_map",
                   5,
                   4,
-                  {"Line 5", "9 1 8 ← 8 1 7", "88001.5&nbsp;MHz<", "88001.2&nbsp;MHz<", "0.3&nbsp;MHz<",
-                   ">&nbsp;6<"},
+                  {"Line 5", "9 1 8 ← 8 1 7", ">&nbsp;88001.5000&nbsp;MHz<", ">&nbsp;88001.2000&nbsp;MHz<",
+                   ">&nbsp;0.300&nbsp;MHz<", ">&nbsp;6.00<"},
                   {"blend"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
     EXPECT_EQ(hub().selectedRow(), 4);
-    ASSERT_GE(marks()->selected(), 0);
-    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->selected())].row, 4);
+    ASSERT_GE(ring()->selected(), 0);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(ring()->selected())].row, 4);
     EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
 
     // Iteration 2 draws the same row elsewhere; the ring follows the line, not the place.
@@ -304,8 +306,8 @@ TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     QTest::keyClick(iteration, Qt::Key_Up);
     ASSERT_EQ(drawn.iteration, 1);
     EXPECT_EQ(hub().selectedRow(), 4);
-    ASSERT_GE(marks()->selected(), 0);
-    const DrawnItem& ringed = drawn.items[static_cast<std::size_t>(marks()->selected())];
+    ASSERT_GE(ring()->selected(), 0);
+    const DrawnItem& ringed = drawn.items[static_cast<std::size_t>(ring()->selected())];
     EXPECT_EQ(ringed.row, 4);
     EXPECT_DOUBLE_EQ(ringed.y, 0.6);
     EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
@@ -314,14 +316,14 @@ TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     choose_mode(3);
     EXPECT_EQ(hub().selectedRow(), 4);
     choose_mode(5);
-    ASSERT_GE(marks()->selected(), 0);
-    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->selected())].row, 4);
+    ASSERT_GE(ring()->selected(), 0);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(ring()->selected())].row, 4);
 
     // Escape clears it, everywhere.
     plot()->setFocus();
     QTest::keyClick(plot(), Qt::Key_Escape);
     EXPECT_EQ(hub().selectedRow(), -1);
-    EXPECT_EQ(marks()->selected(), -1);
+    EXPECT_EQ(ring()->selected(), -1);
     EXPECT_FALSE(table()->selectionModel()->hasSelection());
 
     // So does a click on empty graph.
@@ -396,8 +398,8 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
     const QRect cell = table()->visualRect(model()->index(view_row, row_of_table_column));
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(hub().selectedRow(), 3);
-    ASSERT_GE(marks()->selected(), 0);
-    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->selected())].row, 3);
+    ASSERT_GE(ring()->selected(), 0);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(ring()->selected())].row, 3);
 
     // A point far down the table selects its row and brings it into view.
     FitStore s = make_store(2, 3000, {synthetic_table(3000)});
@@ -422,10 +424,12 @@ TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
     ASSERT_EQ(marks()->excluded().size(), 1u);
     EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks()->excluded()[0])].row, 1);
     const std::string blend = hover(pixel_of(2)).toStdString();
-    EXPECT_NE(blend.find("blend (weight 0.415, own calc 1012345.578&nbsp;MHz, own residual 0.1&nbsp;MHz)"),
-              std::string::npos)
+    // With the decimals the listing printed, as the table shows them.
+    EXPECT_NE(
+        blend.find("blend (weight 0.4150, own calc 1012345.57800&nbsp;MHz, own residual 0.10000&nbsp;MHz)"),
+        std::string::npos)
         << blend;
-    EXPECT_NE(blend.find(">&nbsp;0.002&nbsp;MHz<"), std::string::npos) << blend;
+    EXPECT_NE(blend.find(">&nbsp;0.00200&nbsp;MHz<"), std::string::npos) << blend;
     const std::string left_out = hover(pixel_of(1)).toStdString();
     EXPECT_NE(left_out.find("not used in the fit"), std::string::npos) << left_out;
     const auto cell = [](int line, LineColumn c) {
@@ -449,7 +453,7 @@ TEST_F(Inspect, AListingWithoutLinesEmptiesTheViews) {
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(excluded_out()->value(), 0);
     EXPECT_TRUE(marks()->excluded().empty());
-    EXPECT_EQ(marks()->selected(), -1);
+    EXPECT_EQ(ring()->selected(), -1);
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, plot()->axisRect()->rect().center());
     EXPECT_EQ(hub().selectedRow(), -1);
 }
@@ -626,6 +630,41 @@ TEST_F(Inspect, DragPansAndKeepsTheSpan) {
     EXPECT_EQ(hub().selectedRow(), -1);
 }
 
+// The graph's pieces stand alone: with any one of them gone (its event filter removed, and put back
+// after the others'), the others still read out, select and pan.
+TEST_F(Inspect, EachPieceOfTheGraphWorksWithoutTheOthers) {
+    for (const char* gone : {"graphReadout", "graphSelection", "graphNavigation"}) {
+        SCOPED_TRACE(gone);
+        QObject* piece = hub().findChild<QObject*>(gone);
+        ASSERT_NE(piece, nullptr);
+        plot()->removeEventFilter(piece);
+        const std::string name = gone;
+
+        const std::string tip = hover(pixel_of(2)).toStdString();
+        EXPECT_EQ(tip.find("Line 3") != std::string::npos, name != "graphReadout") << tip;
+
+        hub().select(-1);
+        QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
+        EXPECT_EQ(hub().selectedRow(), name != "graphSelection" ? 4 : -1);
+
+        const int selected = hub().selectedRow();
+        const QCPRange x0 = axis(VAL_XAXIS);
+        const QRect r = plot()->axisRect()->rect();
+        const QPoint a = r.center(), b = a + QPoint(-r.width() / 4, r.height() / 5);
+        QTest::mousePress(plot(), Qt::LeftButton, Qt::NoModifier, a);
+        QTest::mouseMove(plot(), a + QPoint(-10, 5));
+        QTest::mouseMove(plot(), b);
+        QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, b);
+        EXPECT_EQ(axis(VAL_XAXIS).lower != x0.lower, name != "graphNavigation");
+        EXPECT_EQ(hub().selectedRow(), selected) << "a drag selected";
+
+        plot()->installEventFilter(piece);
+        plot()->setFocus();
+        QTest::keyClick(plot(), Qt::Key_Home);
+        expect_panel_tells_the_axes(true);
+    }
+}
+
 TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     // The two worst lines, selected in the table.
     table()->setFocus();
@@ -668,6 +707,123 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     EXPECT_NE(seam::messages()[0].text.find(bad.toStdString()), std::string::npos)
         << seam::messages()[0].text;
 }
+
+// The graph's read-out writes each number of a line as the lines table shows it: the same decimals in
+// a column, the ratio with two.
+TEST_F(Inspect, TheTooltipShowsEachNumberAsTheTableDoes) {
+    struct Cell {
+        int row;
+        LineColumn column;
+        const char* text; // in the table, and in the read-out between "&nbsp;" and the unit
+        bool unit;
+    };
+    const Cell cells[] = {
+        {2, LineColumn::measured, "1012345.6780", true}, {2, LineColumn::calculated, "1012345.4780", true},
+        {2, LineColumn::residual, "0.200", true},        {2, LineColumn::uncertainty, "0.100", true},
+        {2, LineColumn::ratio, "2.00", false},           {2, LineColumn::est_err, "0.0020", true},
+        {1, LineColumn::residual, "-0.900", true},       {1, LineColumn::ratio, "-18.00", false},
+        {4, LineColumn::measured, "88001.5000", true},   {4, LineColumn::ratio, "6.00", false},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.text);
+        const QModelIndex at = model()->index(model()->viewRowOf(c.row), static_cast<int>(c.column));
+        EXPECT_EQ(at.data().toString().toStdString(), c.text);
+        const std::string tip = hover(pixel_of(c.row)).toStdString();
+        const std::string shown = std::string(">&nbsp;") + c.text + (c.unit ? "&nbsp;MHz<" : "<");
+        EXPECT_NE(tip.find(shown), std::string::npos) << shown << " in " << tip;
+    }
+}
+
+// Copy takes the selected rows, or every row when none is selected, after a header; numbers with every
+// digit they hold.
+TEST_F(Inspect, CopyTakesTheSelectedRowsOrEveryRow) {
+    const std::string header =
+        "Line\tUpper\tLower\tMeasured (MHz)\tCalculated (MHz)\tResidual (MHz)\t"
+        "Uncertainty (MHz)\tResidual ÷ unc.\tEst. error (MHz)\tBlend weight\tUsed in fit";
+    auto* copy = top()->findChild<QPushButton*>("copyLinesButton");
+    ASSERT_NE(copy, nullptr);
+    table()->clearSelection();
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 7) << QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied[0].toStdString(), header);
+    // Worst first, as the table shows them.
+    EXPECT_EQ(copied[1].toStdString(),
+              "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno");
+    EXPECT_EQ(copied[6].toStdString(), "6\t3 1 2\t2 1 1\t23456.789\t23456.789\t0\t0\t\t0\t\tyes");
+
+    hub().select(2);
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(copy, Qt::LeftButton);
+    copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_EQ(copied[0].toStdString(), header);
+    EXPECT_EQ(copied[1].toStdString(),
+              "3\t7 2 6\t6 2 5\t1012345.678\t1012345.478\t0.2\t0.1\t2\t0.002\t0.415\tyes");
+}
+
+struct SaveButton {
+    const char* name;
+    const char* what; // how the failure text starts
+    bool asksSize;    // a size dialog follows the file dialog
+};
+
+class FailedSave : public Inspect, public ::testing::WithParamInterface<SaveButton> {};
+
+// Every save of the window asks through the one dialog: a cancel writes nothing and says nothing; a
+// dialog that fails, or a file that cannot be written, says the one failure text naming the file.
+TEST_P(FailedSave, SaysTheOneFailureTextNamingTheFile) {
+    const SaveButton& b = GetParam();
+    auto* button = top()->findChild<QPushButton*>(b.name);
+    ASSERT_NE(button, nullptr) << b.name;
+    QTemporaryDir dir;
+    const QString ext = b.asksSize ? ".png" : ".csv";
+    const std::string missing = dir.filePath("missing/saved" + ext).toStdString();
+    const std::string folder = dir.path().toStdString();
+    struct Case {
+        int answer;
+        std::string path;
+        std::string message; // empty: none
+    };
+    const std::string what = b.what;
+    std::vector<Case> cases = {
+        {VAL_NO_FILE_SELECTED, "", ""},
+        {RT_ERR_BAD_VALUE, missing,
+         what + " could not be saved to \"" + missing + "\": the file dialog failed"},
+    };
+    if (!b.asksSize) {
+        cases.push_back({VAL_NEW_FILE_SELECTED, missing,
+                         what + " could not be saved to \"" + missing + "\": No such file or directory"});
+        cases.push_back(
+            {VAL_EXISTING_FILE_SELECTED, folder, what + " could not be saved to \"" + folder + "\": "});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.empty() ? "cancel" : c.path);
+        seam::reset();
+        seam::captureMessages(true);
+        seam::queueFileAnswer(c.answer, c.path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(seam::lastFileDialog().calls, 1);
+        if (c.message.empty()) {
+            EXPECT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+        } else {
+            ASSERT_EQ(seam::messages().size(), 1u);
+            EXPECT_EQ(seam::messages()[0].text.substr(0, c.message.size()), c.message);
+            // The system's reason ends it.
+            EXPECT_GT(seam::messages()[0].text.size(), c.message.rfind(": ") + 2);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                  0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FailedSave,
+                         ::testing::Values(SaveButton{"saveLinesButton", "The lines", false},
+                                           SaveButton{"saveParametersButton", "The parameters", false},
+                                           SaveButton{"saveDataButton", "The data", false},
+                                           SaveButton{"saveImageButton", "The graph", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The panel's own range controls and Autoscale box apply the axes without a redraw: once a typed range
 // the graph could not show gives way to one it can, the line names the listing again.

@@ -78,9 +78,9 @@ TEST_F(Units, ResidualOverUncertaintyDividesByItsSize) {
     EXPECT_EQ(shown(3, LineColumn::ratio).toStdString(), "-4.00");
     // Worst first, by size.
     EXPECT_EQ(table_rows(), (std::vector<int>{2, 4, 3, 1}));
-    // The hover read-out says the same.
+    // The hover read-out says the same, as the table writes it.
     const QString hovered = hover(pixel_of(1));
-    EXPECT_TRUE(hovered.contains("&nbsp;1981<")) << hovered.toStdString();
+    EXPECT_TRUE(hovered.contains("&nbsp;1981.26<")) << hovered.toStdString();
     // And so does a copy, exactly.
     table()->setFocus();
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -127,9 +127,9 @@ TEST_F(Units, HeadersCellsAndTheGraphNameTheUnits) {
 
     // The graph's tooltip and its axis titles.
     const QString ir = hover(pixel_of(2));
-    EXPECT_TRUE(ir.contains(QString("-0.001&nbsp;") + wavenumber + "<")) << ir.toStdString();
+    EXPECT_TRUE(ir.contains(QString("-0.00100&nbsp;") + wavenumber + "<")) << ir.toStdString();
     const QString mw = hover(pixel_of(3));
-    EXPECT_TRUE(mw.contains("88001.5&nbsp;MHz<")) << mw.toStdString();
+    EXPECT_TRUE(mw.contains("88001.50000&nbsp;MHz<")) << mw.toStdString();
     const std::string both = std::string("(MHz; infrared lines in ") + wavenumber + ")";
     EXPECT_EQ(plot()->xAxis->label().toStdString(), "Measured frequency " + both);
     EXPECT_EQ(plot()->yAxis->label().toStdString(), "Residual (obs - calc) " + both);

@@ -233,6 +233,17 @@ TEST_F(SaveData, ReplacesAnExistingFileAndSaysWhyWhenItCannotWrite) {
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+// The save path's dialog gives a name typed without an extension the one of the file type shown.
+TEST_F(SaveData, ANameWithoutExtensionIsSavedAsCsv) {
+    redrawIn(0);
+    ASSERT_TRUE(saveData(dir.filePath("bare")));
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    EXPECT_FALSE(QFile::exists(dir.filePath("bare")));
+    const auto rows = parseCsv(dir.filePath("bare.csv"));
+    ASSERT_EQ(rows.size(), 1u + static_cast<std::size_t>(table->rows));
+    EXPECT_EQ(rows[0], tableHeader());
+}
+
 TEST_F(SaveData, AGraphWithoutLinesHasNothingToSave) {
     // Quantum numbers per state changed since the load: the plot against position A draws nothing.
     SetCtrlVal(panelhandle, PANEL_NQN, 2);

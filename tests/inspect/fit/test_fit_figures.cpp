@@ -407,6 +407,16 @@ TEST(PairText, AsTheReadOutWritesIt) {
     EXPECT_EQ(pair_text("A", "B", -0.00004), "A \u2013 B: r = 0.0000");
     EXPECT_EQ(pair_text("A", "B", -0.999845), "A \u2013 B: r = \u22120.9998");
     EXPECT_EQ(pair_text("A", "B", 1), "A \u2013 B: r = 1.0000");
+    EXPECT_EQ(pair_text("A", "B", std::nan("")), "A \u2013 B: not given");
+}
+
+// The list of pairs and the read-out write a pair from the same parts.
+TEST(PairText, TheListTakesTheReadOutsParts) {
+    const PairText t = pair_parts("B", "DJK", -0.967);
+    EXPECT_EQ(t.names, "B \u2013 DJK");
+    EXPECT_EQ(t.r, "\u22120.9670");
+    EXPECT_EQ(pair_parts("A", "B", -0.00004).r, "0.0000");
+    EXPECT_EQ(pair_parts("A", "B", std::nan("")).r, "");
 }
 
 TEST(CorrelationDigits, AnRBelowOneNeverReadsAsOne) {

@@ -276,7 +276,8 @@ TEST_F(FitViewsTest, NearlyFullCorrelationsAndNegativeZeroChangesReadAsTheyAre) 
     show_view("Correlations");
     ASSERT_GE(corr->pairs()->rowCount(), 3);
     EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "0.99999996"); // A - DJ
-    EXPECT_EQ(corr->pairs()->item(1, 1)->text(), "-0.9998");    // A - B
+    // As the read-out writes it, with a real minus sign.
+    EXPECT_EQ(corr->pairs()->item(1, 1)->text(), QString::fromUtf8("\u22120.9998")); // A - B
     corr->plot()->replot();
     QWidget* w = corr->plot();
     QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
@@ -574,7 +575,8 @@ TEST_F(FitViewsTest, SavedAsCsvAndAFailedWriteSaysWhy) {
     seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, bad);
     QTest::mouseClick(fit_views()->params()->save_button(), Qt::LeftButton);
     ASSERT_EQ(seam::messages().size(), 1u);
-    EXPECT_NE(seam::messages()[0].text.find("cannot write " + bad), std::string::npos)
+    EXPECT_NE(seam::messages()[0].text.find("The parameters could not be saved to \"" + bad + "\": "),
+              std::string::npos)
         << seam::messages()[0].text;
 }
 
@@ -673,7 +675,23 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     // The strongest pairs, strongest first.
     ASSERT_GE(corr->pairs()->rowCount(), 3);
     EXPECT_EQ(corr->pairs()->item(0, 0)->text().toStdString(), "B \u2013 -DJK");
-    EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "-0.9670");
+    EXPECT_EQ(corr->pairs()->item(0, 1)->text(), QString::fromUtf8("\u22120.9670"));
+    // A copy of the pairs: every pair with a header when none is selected, the selected one else; r
+    // with every digit the listing gave.
+    corr->pairs()->clearSelection();
+    corr->pairs()->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(corr->pairs(), Qt::Key_C, Qt::ControlModifier);
+    QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 1 + corr->pairs()->rowCount());
+    EXPECT_EQ(copied[0], "Most correlated\tr");
+    EXPECT_EQ(copied[1].toStdString(), "B \u2013 -DJK\t-0.967");
+    corr->pairs()->selectRow(1);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(corr->pairs(), Qt::Key_C, Qt::ControlModifier);
+    copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), 2);
+    EXPECT_EQ(copied[1].toStdString(), "A \u2013 -DJ\t0.951");
     EXPECT_EQ(corr->pairs()->item(1, 0)->text().toStdString(), "A \u2013 -DJ");
     EXPECT_EQ(corr->pairs()->item(2, 1)->text(), "0.7084");
     // The colours: -1 blue, 0 white, +1 red.

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Moving about the graph: the wheel zooms, a drag pans, a rectangle zooms to it, double-click or Home
+// restores autoscale; always through the panel's range controls.
+#include "graph.h"
+
+#include "display.h"
+#include "panel.h"
+
+#include <QApplication>
+#include <qcustomplot.h>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace inspect {
+namespace {
+
+constexpr double wheel_step = 0.85;
+
+// Watches the mouse without taking its presses, moves and releases (the click selection sees them
+// too); takes the wheel, the double-click and Home.
+class GraphNavigation : public QObject {
+  public:
+    GraphNavigation(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), plot_(plot) {
+        band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
+        setObjectName("graphNavigation");
+        plot_->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != plot_) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            press(static_cast<QMouseEvent*>(event));
+            return false;
+        case QEvent::MouseMove:
+            move(static_cast<QMouseEvent*>(event));
+            return false;
+        case QEvent::MouseButtonRelease:
+            release(static_cast<QMouseEvent*>(event));
+            return false;
+        case QEvent::MouseButtonDblClick: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || !in_plot_area(*plot_, e->position())) return false;
+            drag_ = Drag::none;
+            restore_autoscale();
+            return true;
+        }
+        case QEvent::Wheel:
+            wheel(static_cast<QWheelEvent*>(event));
+            return true;
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
+                restore_autoscale();
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+  private:
+    void press(QMouseEvent* e) {
+        plot_->setFocus(Qt::MouseFocusReason);
+        if (!in_plot_area(*plot_, e->position())) return;
+        pressPos_ = e->position().toPoint();
+        pressX_ = plot_->xAxis->range();
+        pressY_ = plot_->yAxis->range();
+        if (e->button() == Qt::RightButton ||
+            (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier))) {
+            drag_ = Drag::band;
+            band_->setGeometry(QRect(pressPos_, QSize()));
+            band_->show();
+        } else if (e->button() == Qt::LeftButton) {
+            drag_ = Drag::maybe_pan;
+        }
+    }
+
+    void move(QMouseEvent* e) {
+        const QPoint p = e->position().toPoint();
+        if (drag_ == Drag::band) {
+            band_->setGeometry(QRect(pressPos_, p).normalized().intersected(plot_->axisRect()->rect()));
+            return;
+        }
+        if (drag_ == Drag::maybe_pan &&
+            (p - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+            drag_ = Drag::pan;
+            plot_->setCursor(Qt::ClosedHandCursor);
+        }
+        if (drag_ == Drag::pan) {
+            const QRect r = plot_->axisRect()->rect();
+            const double dx = (p.x() - pressPos_.x()) * pressX_.size() / std::max(1, r.width());
+            const double dy = (p.y() - pressPos_.y()) * pressY_.size() / std::max(1, r.height());
+            set_ranges(QCPRange(pressX_.lower - dx, pressX_.upper - dx),
+                       QCPRange(pressY_.lower + dy, pressY_.upper + dy));
+        }
+    }
+
+    void release(QMouseEvent* e) {
+        const Drag was = drag_;
+        drag_ = Drag::none;
+        if (was == Drag::band) {
+            band_->hide();
+            const QRect r =
+                QRect(pressPos_, e->position().toPoint()).normalized().intersected(plot_->axisRect()->rect());
+            if (r.width() >= 4 && r.height() >= 4)
+                set_ranges(
+                    QCPRange(plot_->xAxis->pixelToCoord(r.left()), plot_->xAxis->pixelToCoord(r.right())),
+                    QCPRange(plot_->yAxis->pixelToCoord(r.bottom()), plot_->yAxis->pixelToCoord(r.top())));
+        } else if (was == Drag::pan) {
+            plot_->unsetCursor();
+        }
+    }
+
+    void set_ranges(QCPRange x, QCPRange y) {
+        const int h = hub_.panel();
+        x.normalize();
+        y.normalize();
+        if (!std::isfinite(x.lower) || !std::isfinite(x.upper) || !std::isfinite(y.lower) ||
+            !std::isfinite(y.upper) || x.size() <= 0 || y.size() <= 0)
+            return;
+        // Through the panel, so its range controls and Autoscale always say what the axes show.
+        SetCtrlVal(h, PANEL_XMIN, x.lower);
+        SetCtrlVal(h, PANEL_XMAX, x.upper);
+        SetCtrlVal(h, PANEL_YMIN, y.lower);
+        SetCtrlVal(h, PANEL_YMAX, y.upper);
+        SetCtrlVal(h, PANEL_AUTOSCALE, 0);
+        change_axes(h, PANEL_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
+    }
+
+    void restore_autoscale() {
+        const int h = hub_.panel();
+        SetCtrlVal(h, PANEL_AUTOSCALE, 1);
+        change_axes(h, PANEL_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
+        // As a redraw does when autoscaling: the range controls show the ranges the graph chose.
+        int mode = 0;
+        double lo = 0, hi = 0;
+        GetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, &mode, &lo, &hi);
+        SetCtrlVal(h, PANEL_XMAX, hi);
+        SetCtrlVal(h, PANEL_XMIN, lo);
+        GetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, &mode, &lo, &hi);
+        SetCtrlVal(h, PANEL_YMAX, hi);
+        SetCtrlVal(h, PANEL_YMIN, lo);
+    }
+
+    void wheel(QWheelEvent* e) {
+        const QPointF p = e->position();
+        const QRect r = plot_->axisRect()->rect();
+        const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+        if (delta == 0) return;
+        // Over the plot both axes zoom; over an axis's numbers only that axis does.
+        const bool inX = p.x() >= r.left() && p.x() <= r.right();
+        const bool inY = p.y() >= r.top() && p.y() <= r.bottom();
+        const bool zoomX = inX && (inY || p.y() > r.bottom());
+        const bool zoomY = inY && (inX || p.x() < r.left());
+        if (!zoomX && !zoomY) return;
+        const double f = std::pow(wheel_step, delta / 120.0);
+        const auto about = [f](QCPRange range, double c) {
+            return QCPRange(c - (c - range.lower) * f, c + (range.upper - c) * f);
+        };
+        QCPRange x = plot_->xAxis->range(), y = plot_->yAxis->range();
+        if (zoomX) x = about(x, plot_->xAxis->pixelToCoord(p.x()));
+        if (zoomY) y = about(y, plot_->yAxis->pixelToCoord(p.y()));
+        set_ranges(x, y);
+    }
+
+    Hub& hub_;
+    QCustomPlot* plot_;
+    QRubberBand* band_;
+    enum class Drag { none, maybe_pan, pan, band } drag_ = Drag::none;
+    QPoint pressPos_;
+    QCPRange pressX_, pressY_;
+};
+
+} // namespace
+
+void attach_navigation(Hub& hub, QCustomPlot* plot) {
+    new GraphNavigation(hub, plot);
+}
+
+} // namespace inspect

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Picking what the redraw drew under a pixel, and the graph's pieces attached together.
+#include "graph.h"
+#include "views.h"
+
+#include "display.h"
+#include "host.h"
+#include "panel.h"
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace inspect {
+namespace {
+
+constexpr int pick_pixels = 6; // half the side of the box a click or hover picks from
+
+} // namespace
+
+bool in_plot_area(const QCustomPlot& plot, QPointF pixel) {
+    return plot.axisRect()->rect().contains(pixel.toPoint());
+}
+
+GraphPicks::GraphPicks(Hub& hub, QCustomPlot* plot) : QObject(&hub), plot_(plot) {
+    setObjectName("graphPicks");
+    connect(&hub, &Hub::refreshed, this, [this] {
+        const bool pickable = is_marker_mode(drawn.mode) || drawn.mode == mode_map;
+        index_.build(pickable ? std::span<const DrawnItem>(drawn.items) : std::span<const DrawnItem>());
+    });
+}
+
+std::vector<int> GraphPicks::hits_at(QPointF p) const {
+    std::vector<int> hits;
+    if (index_.size() == 0 || !in_plot_area(*plot_, p)) return hits;
+    const double x = plot_->xAxis->pixelToCoord(p.x()), y = plot_->yAxis->pixelToCoord(p.y());
+    const double hx = std::fabs(plot_->xAxis->pixelToCoord(p.x() + pick_pixels) - x);
+    const double hy = std::fabs(plot_->yAxis->pixelToCoord(p.y() + pick_pixels) - y);
+    index_.find(x, y, hx, hy, hits);
+    return hits;
+}
+
+void attach_graph(Hub& hub) {
+    QCustomPlot* plot = host::graphPlot(hub.panel(), PANEL_GRAPH);
+    if (!plot) return;
+    plot->setFocusPolicy(Qt::StrongFocus);
+    auto* picks = new GraphPicks(hub, plot);
+    // The marks before the ring: the ring draws over them.
+    attach_excluded_marks(hub, plot);
+    attach_selection(hub, plot, *picks);
+    attach_readout(hub, plot, *picks);
+    attach_navigation(hub, plot);
+}
+
+} // namespace inspect
