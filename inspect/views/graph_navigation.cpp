@@ -139,14 +139,7 @@ class GraphNavigation : public QObject {
         SetCtrlVal(h, PANEL_AUTOSCALE, 1);
         change_axes(h, PANEL_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0);
         // As a redraw does when autoscaling: the range controls show the ranges the graph chose.
-        int mode = 0;
-        double lo = 0, hi = 0;
-        GetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, &mode, &lo, &hi);
-        SetCtrlVal(h, PANEL_XMAX, hi);
-        SetCtrlVal(h, PANEL_XMIN, lo);
-        GetAxisScalingMode(h, PANEL_GRAPH, VAL_LEFT_YAXIS, &mode, &lo, &hi);
-        SetCtrlVal(h, PANEL_YMAX, hi);
-        SetCtrlVal(h, PANEL_YMIN, lo);
+        copy_autoscaled_ranges(h);
     }
 
     void wheel(QWheelEvent* e) {
