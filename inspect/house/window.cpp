@@ -11,10 +11,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QScreen>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace inspect {
 namespace {
@@ -44,12 +41,7 @@ void note_listing(int panel) {
 void attach_window(Hub& hub) {
     const int panel = hub.panel();
     // The lines table docks below the graph: give the window the room for both where the screen has it.
-    if (QWidget* top = host::panelTop(panel)) {
-        const QScreen* screen = top->screen();
-        const QSize room = screen ? screen->availableGeometry().size() - QSize(80, 80) : top->size();
-        top->resize(std::max(top->width(), std::min(room.width(), 1480)),
-                    std::max(top->height(), std::min(room.height(), 940)));
-    }
+    host::grow_window(panel, QSize(1480, 940));
     // A long path in the status line must not widen the window.
     if (QWidget* status = host::controlWidget(panel, PANEL_STATUS)) {
         status->setSizePolicy(QSizePolicy::Ignored, status->sizePolicy().verticalPolicy());
@@ -57,14 +49,13 @@ void attach_window(Hub& hub) {
                            "listing shown and when it was loaded");
     }
     QObject::connect(&hub, &Hub::refreshed, &hub, [panel](bool listingChanged) {
-        QWidget* top = host::panelTop(panel);
-        if (!top) return;
         const QString path = QString::fromUtf8(fitpath);
         if (listingChanged) loaded_at = QDateTime::currentDateTime();
         // No redraw ran for a listing without lines: what the line says is about the one before.
         if (listingChanged && nlines <= 0) SetCtrlVal(panel, PANEL_STATUS, "");
-        top->setWindowTitle(path.isEmpty() ? QStringLiteral("fitlens")
-                                           : QFileInfo(path).fileName() + QStringLiteral(" — fitlens"));
+        host::set_window_title(panel, path.isEmpty()
+                                          ? QStringLiteral("fitlens")
+                                          : QFileInfo(path).fileName() + QStringLiteral(" — fitlens"));
         note_listing(panel);
     });
 }

@@ -2,7 +2,6 @@
 // The lines table beside the graph: sortable, one selection with the graph, copy and CSV.
 #include "views.h"
 
-#include "host.h"
 #include "lines_model.h"
 #include "panel.h"
 #include "table_text.h"
@@ -10,7 +9,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -248,13 +246,8 @@ void LinesView::saveCsv() {
 
 } // namespace
 
-void attach_lines(Hub& hub) {
-    auto* view = new LinesView(hub);
-    if (QDockWidget* dock = host::addView(hub.panel(), PANEL_GRAPH, view, "Lines")) {
-        dock->raise();
-    } else {
-        delete view;
-    }
+QWidget* attach_lines(Hub& hub) {
+    return new LinesView(hub);
 }
 
 } // namespace inspect

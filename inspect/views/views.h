@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace inspect {
 
 // Hover read-out, click selection, zoom and pan on the graph; the marks of lines left out of the fit
@@ -18,11 +20,11 @@ void attach_graph(Hub& hub);
 // plots of a listing with both kinds, with their check box and count below the iteration's read-outs.
 void attach_units(Hub& hub);
 
-// The lines table, docked below the graph.
-void attach_lines(Hub& hub);
+// The lines table, for the window to dock (place_views).
+QWidget* attach_lines(Hub& hub);
 
-// The parameters, convergence and correlation views docked beside the graph, with compare mode's
-// control below the Iteration control.
+// The parameters, convergence and correlation views (fit_views() holds them, for the window to dock),
+// with compare mode's control below the Iteration control.
 void attach_fit_views(Hub& hub);
 
 // The count of the records the fit skipped, below the iteration's read-outs, listing them in its
