@@ -6,6 +6,7 @@
 #include "hub.h"
 #include "panel.h"
 #include "settings.h"
+#include "views.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -31,12 +32,21 @@ struct Slot {
 };
 
 // The tabs below the graph, left to right. Finding the bad lines comes first: that tab is in front.
-constexpr std::array<Slot, 4> tabs{{
+constexpr std::array<Slot, 3> tabs{{
     {&DockedViews::lines, "linesView", "Lines"},
     {&DockedViews::parameters, "parametersView", "Parameters"},
     {&DockedViews::correlations, "correlationView", "Correlations"},
-    {&DockedViews::convergence, "convergenceView", "Convergence"},
 }};
+// The convergence plot is small and worth seeing beside the parameters of the same iteration: to the
+// right of the tabs where the lines table keeps room for its figures up to residual ÷ uncertainty, else
+// the last of the tabs.
+constexpr Slot beside_tabs{&DockedViews::convergence, "convergenceView", "Convergence"};
+
+// Lays the window out now, as it is when first shown, so that the room for the views is known.
+void settle(QMainWindow& area) {
+    if (QWidget* window = area.window(); window && window->layout()) window->layout()->activate();
+    area.layout()->activate();
+}
 
 void keep_layout(int panel, const QMainWindow& area) {
     Settings settings;
@@ -51,25 +61,43 @@ void place_views(Hub& hub, const DockedViews& views) {
     QMainWindow* area = host::viewArea(panel, PANEL_GRAPH);
     if (!area) return;
     QMenu* menu = host::menu(panel, QObject::tr("&View"));
-    std::vector<QDockWidget*> docks;
-    for (const Slot& slot : tabs) {
+    const auto dock = [&](const Slot& slot) -> QDockWidget* {
         QWidget* view = views.*slot.view;
-        if (!view) continue;
-        QDockWidget* dock = host::add_dock(panel, PANEL_GRAPH, view, slot.name, QObject::tr(slot.title),
-                                           host::DockArea::below_graph);
-        if (!dock) {
-            delete view;
-            continue;
-        }
-        docks.push_back(dock);
-        if (menu) menu->addAction(dock->toggleViewAction());
-    }
+        if (!view) return nullptr;
+        QDockWidget* d = host::add_dock(panel, PANEL_GRAPH, view, slot.name, QObject::tr(slot.title),
+                                        host::DockArea::below_graph);
+        if (!d) delete view;
+        return d;
+    };
+    std::vector<QDockWidget*> docks;
+    for (const Slot& slot : tabs)
+        if (QDockWidget* d = dock(slot)) docks.push_back(d);
+    QDockWidget* convergence = dock(beside_tabs);
     if (docks.empty()) return;
-    docks.front()->raise();
-    // The views take the bottom two fifths of the room left of the controls; the graph the rest. The
-    // window's layout is settled now, so that the room is known before it is first shown.
-    if (QWidget* window = area->window(); window && window->layout()) window->layout()->activate();
-    area->resizeDocks({docks.front()}, {std::max(240, area->height() * 2 / 5)}, Qt::Vertical);
+    QDockWidget* front = docks.front();
+
+    settle(*area);
+    const int w = area->width(), h = area->height();
+    if (convergence) {
+        const int conv = std::clamp(w * 3 / 10, 260, 420);
+        // A dock split from a tabbed one would only become another tab: out of the tabs first.
+        area->removeDockWidget(convergence);
+        if (w - conv < lines_figures_width(views.lines)) {
+            area->tabifyDockWidget(docks.back(), convergence);
+            convergence->show();
+        } else {
+            area->addDockWidget(Qt::BottomDockWidgetArea, convergence, Qt::Horizontal);
+            convergence->show();
+            settle(*area);
+            area->resizeDocks({front, convergence}, {w - conv, conv}, Qt::Horizontal);
+        }
+        docks.push_back(convergence);
+    }
+    front->raise();
+    // The views take the bottom two fifths of the height, the graph the rest.
+    area->resizeDocks({front}, {std::max(240, h * 2 / 5)}, Qt::Vertical);
+    if (menu)
+        for (QDockWidget* d : docks) menu->addAction(d->toggleViewAction());
 
     const Settings settings;
     host::restore_window_geometry(panel, settings.window_geometry());

@@ -76,10 +76,13 @@ QWidget* rowOf(const QList<QWidget*>& widgets) {
     return row;
 }
 
-// On a window already shown, a widget put into a layout would appear only at the next event-loop turn.
+// On a window already shown, a widget put into a layout would appear only at the next event-loop turn;
+// one hidden on purpose stays hidden.
 void showAll(const QList<QWidget*>& widgets) {
     for (QWidget* w : widgets)
-        if (w->parentWidget() && w->parentWidget()->isVisible()) w->show();
+        if (w->parentWidget() && w->parentWidget()->isVisible() &&
+            !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            w->show();
 }
 
 } // namespace
@@ -130,7 +133,7 @@ QDockWidget* add_dock(int panel, int control, QWidget* view, const QString& name
         where == DockArea::below_graph ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea;
     QDockWidget* first = nullptr;
     for (QDockWidget* d : area->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (area->dockWidgetArea(d) == side && !d->isFloating() && !d->isHidden()) {
+        if (area->dockWidgetArea(d) == side && !d->isFloating()) {
             first = d;
             break;
         }
@@ -141,6 +144,7 @@ QDockWidget* add_dock(int panel, int control, QWidget* view, const QString& name
     dock->setWidget(view);
     area->addDockWidget(side, dock);
     if (first) area->tabifyDockWidget(first, dock);
+    showAll({dock});
     return dock;
 }
 
@@ -166,7 +170,19 @@ bool add_beside(int panel, int control, QWidget* widget) {
     QWidget* w = c->widget;
     int at = -1;
     if (QBoxLayout* box = boxOf(w, at)) {
-        box->insertWidget(at + 1, widget);
+        if (box->direction() == QBoxLayout::LeftToRight) {
+            box->insertWidget(at + 1, widget);
+        } else {
+            // In a column: the control's place becomes a row [control][widget] with the control's stretch.
+            const int stretch = box->stretch(at);
+            box->removeWidget(w);
+            auto* row = new QHBoxLayout;
+            row->setObjectName(w->objectName() + "_row");
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(w, 1);
+            row->addWidget(widget);
+            box->insertLayout(at, row, stretch);
+        }
         showAll({widget});
         return true;
     }
@@ -241,6 +257,7 @@ QMenu* menu(int panel, const QString& title) {
         bar = new QMenuBar(top);
         bar->setObjectName("menuBar");
         top->layout()->setMenuBar(bar);
+        showAll({bar});
     }
     for (QAction* a : bar->actions())
         if (a->menu() && a->text() == title) return a->menu();

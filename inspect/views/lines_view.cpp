@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +46,7 @@ class LinesView : public QWidget {
   public:
     explicit LinesView(Hub& hub);
     QSize sizeHint() const override { return {900, 230}; }
+    int figuresWidth() const;
 
   private:
     void refreshed(bool listingChanged);
@@ -168,6 +170,12 @@ void LinesView::fitColumns() {
     }
 }
 
+int LinesView::figuresWidth() const {
+    int w = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width() + 16;
+    for (int c = 0; c <= static_cast<int>(LineColumn::ratio); ++c) w += table_->columnWidth(c);
+    return w;
+}
+
 void LinesView::showSelection(int row) {
     const bool was = syncing_;
     syncing_ = true;
@@ -248,6 +256,11 @@ void LinesView::saveCsv() {
 
 QWidget* attach_lines(Hub& hub) {
     return new LinesView(hub);
+}
+
+int lines_figures_width(const QWidget* view) {
+    const auto* lines = dynamic_cast<const LinesView*>(view);
+    return lines ? lines->figuresWidth() : 0;
 }
 
 } // namespace inspect

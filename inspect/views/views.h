@@ -22,6 +22,9 @@ void attach_units(Hub& hub);
 
 // The lines table, for the window to dock (place_views).
 QWidget* attach_lines(Hub& hub);
+// The width lines view `view` needs to show its columns up to residual ÷ uncertainty; 0 for another
+// widget.
+int lines_figures_width(const QWidget* view);
 
 // The parameters, convergence and correlation views (fit_views() holds them, for the window to dock),
 // with compare mode's control below the Iteration control.
