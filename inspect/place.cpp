@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QDockWidget>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -42,12 +41,6 @@ constexpr std::array<Slot, 3> tabs{{
 // the last of the tabs.
 constexpr Slot beside_tabs{&DockedViews::convergence, "convergenceView", "Convergence"};
 
-// Lays the window out now, as it is when first shown, so that the room for the views is known.
-void settle(QMainWindow& area) {
-    if (QWidget* window = area.window(); window && window->layout()) window->layout()->activate();
-    area.layout()->activate();
-}
-
 void keep_layout(int panel, const QMainWindow& area) {
     Settings settings;
     settings.set_window_geometry(host::window_geometry(panel));
@@ -76,7 +69,7 @@ void place_views(Hub& hub, const DockedViews& views) {
     if (docks.empty()) return;
     QDockWidget* front = docks.front();
 
-    settle(*area);
+    host::lay_out_now(panel);
     const int w = area->width(), h = area->height();
     if (convergence) {
         const int conv = std::clamp(w * 3 / 10, 260, 420);
@@ -88,7 +81,7 @@ void place_views(Hub& hub, const DockedViews& views) {
         } else {
             area->addDockWidget(Qt::BottomDockWidgetArea, convergence, Qt::Horizontal);
             convergence->show();
-            settle(*area);
+            host::lay_out_now(panel);
             area->resizeDocks({front, convergence}, {w - conv, conv}, Qt::Horizontal);
         }
         docks.push_back(convergence);

@@ -239,6 +239,14 @@ void grow_window(int panel, QSize wanted) {
                 std::max(top->height(), std::min(room.height(), wanted.height())));
 }
 
+void lay_out_now(int panel) {
+    QWidget* top = panelTop(panel);
+    if (!top || !top->layout()) return;
+    top->layout()->activate();
+    for (QMainWindow* area : top->findChildren<QMainWindow*>())
+        if (area->layout()) area->layout()->activate();
+}
+
 QByteArray window_geometry(int panel) {
     QWidget* top = panelTop(panel);
     return top ? top->saveGeometry() : QByteArray();

@@ -72,6 +72,10 @@ void set_window_title(int panel, const QString& title);
 // Makes the panel window at least `wanted` in size, as far as its screen has room.
 void grow_window(int panel, QSize wanted);
 
+// Lays the panel window out now, as it is when next shown, so that the views window's room is known
+// (on a window not shown yet too).
+void lay_out_now(int panel);
+
 // The panel window's place and size (QWidget::saveGeometry), and putting them back; false when the
 // panel is unknown or `geometry` is not such a record.
 QByteArray window_geometry(int panel);
