@@ -4,14 +4,15 @@
 #include "inspect.h"
 
 #include "display.h"
+#include "fit_views.h"
 #include "host.h"
 #include "house.h"
 #include "hub.h"
 #include "panel.h"
+#include "place.h"
 #include "views.h"
 #include "workflow.h"
 
-#include <QDockWidget>
 #include <QWidget>
 
 namespace inspect {
@@ -43,10 +44,16 @@ void inspect_attach(int panel) {
     attach_units(*the_hub);
     attach_graph(*the_hub);
     attach_skipped(*the_hub);
-    attach_lines(*the_hub);
+    DockedViews docked;
+    docked.lines = attach_lines(*the_hub);
     attach_fit_views(*the_hub);
-    // Of the tabs below the graph the lines table is in front at start: finding the bad lines comes first.
-    if (auto* lines = top->findChild<QDockWidget*>("view_linesView")) lines->raise();
+    if (FitViews* fit = fit_views()) {
+        docked.parameters = fit->params();
+        docked.correlations = fit->correlations();
+        docked.convergence = fit->convergence();
+    }
     attach_workflow(*the_hub);
+    // Last: the window has all its rows when the layout of the last run is put back.
+    place_views(*the_hub, docked);
     drawn_hook = on_drawn;
 }

@@ -237,6 +237,8 @@ void copyOut(const QString& text, char* out, int size) {
 void commit(int panel, int control) {
     Control* c = findControl(panel, control);
     if (!c) return;
+    if (Panel* p = findPanel(panel); p && control == p->closeControl)
+        for (const auto& done : p->closing) done();
     if (CtrlCallbackPtr f = c->callback) f(panel, control, EVENT_COMMIT, nullptr, 0, 0);
     commits.emplace_back(panel, control);
     if (waiting) waiting->quit();

@@ -18,6 +18,8 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$work/xdg"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The installed program keeps its settings here, not in the user's configuration.
+export FITLENS_SETTINGS_DIR="$work/settings"
 
 fail() {
   echo "check-install: $*" >&2

@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", listing.c_str());
         return 1;
     }
+    // The viewer's settings stay out of the user's: a folder of the benchmark's own.
+    const fs::path settings =
+        fs::temp_directory_path() / ("fitlens-bench-settings-" + std::to_string(getpid()));
+    setenv("FITLENS_SETTINGS_DIR", settings.c_str(), 1);
     if (InitCVIRTEEx(nullptr, argv_, nullptr) == 0) return 1;
     app_register_callbacks();
     panelhandle = LoadPanel(0, FITLENS_PANEL_UIR, PANEL);
@@ -84,5 +88,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove(listing);
+    fs::remove_all(settings);
     return 0;
 }

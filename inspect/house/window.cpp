@@ -12,10 +12,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QScreen>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace inspect {
 namespace {
@@ -39,12 +36,7 @@ QString listing_note() {
 void attach_window(Hub& hub) {
     const int panel = hub.panel();
     // The lines table docks below the graph: give the window the room for both where the screen has it.
-    if (QWidget* top = host::panelTop(panel)) {
-        const QScreen* screen = top->screen();
-        const QSize room = screen ? screen->availableGeometry().size() - QSize(80, 80) : top->size();
-        top->resize(std::max(top->width(), std::min(room.width(), 1480)),
-                    std::max(top->height(), std::min(room.height(), 940)));
-    }
+    host::grow_window(panel, QSize(1480, 940));
     // A long path in the status line must not widen the window.
     if (QWidget* status = host::controlWidget(panel, PANEL_STATUS)) {
         status->setSizePolicy(QSizePolicy::Ignored, status->sizePolicy().verticalPolicy());
@@ -52,12 +44,11 @@ void attach_window(Hub& hub) {
                            "listing shown and when it was loaded");
     }
     QObject::connect(&hub, &Hub::refreshed, &hub, [panel](bool listingChanged) {
-        QWidget* top = host::panelTop(panel);
-        if (!top) return;
         const QString path = QString::fromUtf8(fitpath);
         if (listingChanged) loaded_at = QDateTime::currentDateTime();
-        top->setWindowTitle(path.isEmpty() ? QStringLiteral("fitlens")
-                                           : QFileInfo(path).fileName() + QStringLiteral(" — fitlens"));
+        host::set_window_title(panel, path.isEmpty()
+                                          ? QStringLiteral("fitlens")
+                                          : QFileInfo(path).fileName() + QStringLiteral(" — fitlens"));
         StatusLine* line = status_line();
         if (!line) return;
         // No redraw ran for a listing without lines: the redraw's note, and a reload's, are about the one

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The fit views docked beside the graph, compare mode, and the grey residuals of the reference iteration.
+// The fit views beside the graph, compare mode, and the grey residuals of the reference iteration.
 #include "fit_views.h"
 #include "views.h"
 
-#include <QDockWidget>
 #include <QHBoxLayout>
-#include <QMainWindow>
-#include <QScrollBar>
+#include <QHeaderView>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcustomplot.h>
@@ -28,15 +25,6 @@ namespace {
 FitViews* the_views = nullptr;
 
 const char* const reference_layer = "reference";
-
-// The width the lines table needs to show its columns up to residual ÷ uncertainty; 0 without it.
-int lines_room(const QMainWindow& area) {
-    auto* table = area.findChild<QTableView*>("linesTable");
-    if (!table) return 0;
-    int w = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() + 16;
-    for (int c = 0; c <= static_cast<int>(LineColumn::ratio); ++c) w += table->columnWidth(c);
-    return w;
-}
 
 } // namespace
 
@@ -70,36 +58,6 @@ FitViews::FitViews(Hub& hub)
     rowLayout->addLayout(line);
     rowLayout->addWidget(note_);
     if (!host::addRowBelow(panel, PANEL_ITERATION, QString(), row)) delete row;
-
-    QDockWidget* paramsDock = host::addView(panel, PANEL_GRAPH, params_, "Parameters");
-    QDockWidget* convergenceDock = host::addView(panel, PANEL_GRAPH, convergence_, "Convergence");
-    host::addView(panel, PANEL_GRAPH, correlations_, "Correlations");
-    // The convergence plot is small and worth seeing beside the parameters of the same iteration: out
-    // of the tabs, to their right (a dock split from a tabbed one would only become another tab), where
-    // the lines table keeps room for its figures up to residual ÷ uncertainty; on a narrower window it
-    // is the last of the tabs.
-    if (QMainWindow* area = host::viewArea(panel, PANEL_GRAPH); area && paramsDock && convergenceDock) {
-        area->removeDockWidget(convergenceDock);
-        area->addDockWidget(Qt::BottomDockWidgetArea, convergenceDock, Qt::Horizontal);
-        convergenceDock->show();
-        // Sized once the window is laid out (the first turn of the event loop after it is shown): the
-        // bottom two fifths of its height, the convergence plot a modest part of the width.
-        QPointer<QMainWindow> at(area);
-        QTimer::singleShot(0, area, [at, paramsDock, convergenceDock] {
-            if (!at) return;
-            const int w = at->width(), h = at->height();
-            const int conv = std::clamp(w * 3 / 10, 260, 420);
-            if (w - conv < lines_room(*at)) {
-                at->removeDockWidget(convergenceDock);
-                at->tabifyDockWidget(paramsDock, convergenceDock);
-                convergenceDock->show();
-                if (auto* lines = at->findChild<QDockWidget*>("view_linesView")) lines->raise();
-            } else {
-                at->resizeDocks({paramsDock, convergenceDock}, {w - conv, conv}, Qt::Horizontal);
-            }
-            at->resizeDocks({paramsDock}, {std::max(240, h * 2 / 5)}, Qt::Vertical);
-        });
-    }
 
     if (graph_ && !graph_->layer(reference_layer))
         graph_->addLayer(reference_layer, graph_->layer("main"), QCustomPlot::limBelow);

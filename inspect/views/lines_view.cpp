@@ -2,19 +2,18 @@
 // The lines table beside the graph: sortable, one selection with the graph, copy and CSV.
 #include "views.h"
 
-#include "host.h"
 #include "lines_model.h"
 #include "panel.h"
 #include "save.h"
 #include "table_text.h"
 
 #include <QCheckBox>
-#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -42,6 +41,7 @@ class LinesView : public QWidget {
   public:
     explicit LinesView(Hub& hub);
     QSize sizeHint() const override { return {900, 230}; }
+    int figuresWidth() const;
 
   private:
     void refreshed(bool listingChanged);
@@ -179,6 +179,12 @@ void LinesView::fitColumns() {
     }
 }
 
+int LinesView::figuresWidth() const {
+    int w = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width() + 16;
+    for (int c = 0; c <= static_cast<int>(LineColumn::ratio); ++c) w += table_->columnWidth(c);
+    return w;
+}
+
 void LinesView::showSelection(int row) {
     const bool was = syncing_;
     syncing_ = true;
@@ -216,13 +222,13 @@ QWidget* make_lines_view(Hub& hub) {
     return new LinesView(hub);
 }
 
-void attach_lines(Hub& hub) {
-    QWidget* view = make_lines_view(hub);
-    if (QDockWidget* dock = host::addView(hub.panel(), PANEL_GRAPH, view, "Lines")) {
-        dock->raise();
-    } else {
-        delete view;
-    }
+QWidget* attach_lines(Hub& hub) {
+    return make_lines_view(hub);
+}
+
+int lines_figures_width(const QWidget* view) {
+    const auto* lines = dynamic_cast<const LinesView*>(view);
+    return lines ? lines->figuresWidth() : 0;
 }
 
 } // namespace inspect

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace inspect {
 
 // The graph's pieces (graph.h), each on its own: the hover read-out, click selection, navigation (zoom,
@@ -20,13 +22,16 @@ void attach_graph(Hub& hub);
 // plots of a listing with both kinds, with their check box and count below the iteration's read-outs.
 void attach_units(Hub& hub);
 
-// The lines table, docked below the graph.
-void attach_lines(Hub& hub);
+// The lines table, for the window to dock (place_views).
+QWidget* attach_lines(Hub& hub);
 // A lines table over the hub's table, with the columns views add to it, not placed anywhere.
 QWidget* make_lines_view(Hub& hub);
+// The width lines view `view` needs to show its columns up to residual ÷ uncertainty; 0 for another
+// widget.
+int lines_figures_width(const QWidget* view);
 
-// The parameters, convergence and correlation views docked beside the graph, with compare mode's
-// control below the Iteration control.
+// The parameters, convergence and correlation views (fit_views() holds them, for the window to dock),
+// with compare mode's control below the Iteration control.
 void attach_fit_views(Hub& hub);
 
 // The count of the records the fit skipped, below the iteration's read-outs, listing them in its

@@ -9,7 +9,6 @@
 #include "panel.h"
 #include "status.h"
 
-#include <QBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -21,38 +20,6 @@ QPointer<QPushButton> readAgain;
 
 QString count(int n) {
     return n == 1 ? QStringLiteral("1 quantum number") : QStringLiteral("%1 quantum numbers").arg(n);
-}
-
-// The box layout under `root` that holds `w` directly, and its index there.
-QBoxLayout* boxHolding(QLayout* root, const QWidget* w, int& index) {
-    if (!root) return nullptr;
-    for (int i = 0; i < root->count(); ++i) {
-        QLayoutItem* it = root->itemAt(i);
-        if (it->widget() == w) {
-            index = i;
-            return qobject_cast<QBoxLayout*>(root);
-        }
-        if (QBoxLayout* inner = boxHolding(it->layout(), w, index)) return inner;
-    }
-    return nullptr;
-}
-
-// The status line becomes [status line][Read again with N]; false when it is not in a box layout.
-bool besideStatus(int panel, QPushButton* button) {
-    QWidget* status = host::controlWidget(panel, PANEL_STATUS);
-    QWidget* holder = status ? status->parentWidget() : nullptr;
-    int at = -1;
-    QBoxLayout* box = holder ? boxHolding(holder->layout(), status, at) : nullptr;
-    if (!box) return false;
-    const int stretch = box->stretch(at);
-    box->removeWidget(status);
-    auto* row = new QHBoxLayout;
-    row->setObjectName("statusRow");
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(status, 1);
-    row->addWidget(button);
-    box->insertLayout(at, row, stretch);
-    return true;
 }
 
 // Hands the warning to the status line, which shows it first, and shows the button beside the line
@@ -86,7 +53,7 @@ void attachNqnCheck(int panel, Follower* follower) {
     auto* button = new QPushButton;
     button->setObjectName("nqnReadAgainButton");
     button->hide();
-    if (!besideStatus(panel, button)) {
+    if (!host::add_beside(panel, PANEL_STATUS, button)) {
         delete button;
         return;
     }

@@ -1,21 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time layer's hook for our own views beside the panel (inspect/ and its tests only).
 //
-// The panel stays as its resource made it, with one change made on first use of viewArea() or
-// addView(): the graph control's placeholder becomes the central widget of a QMainWindow that takes
-// its place in the panel's layout. Views are dock widgets of that window: they open below the graph,
-// tabbed together, and the user can drag them beside the graph, stack them, or float them as windows;
-// the graph keeps the centre. Events on the graph (hover, click, wheel, drag, keys) are reached
+// The panel stays as its resource made it, but for the rows and buttons added below and beside its
+// controls, a menu bar made on first use of menu(), and one change made on first use of viewArea() or
+// add_dock(): the graph control's placeholder becomes the central widget of a QMainWindow that takes
+// its place in the panel's layout. Views are dock widgets of that window: they open where add_dock()
+// puts them, and the user can drag them beside the graph, stack them, float them as windows or close
+// them; the graph keeps the centre. Events on the graph (hover, click, wheel, drag, keys) are reached
 // through the QCustomPlot that graphPlot() returns: install an event filter on it. The layer's own
 // plots on it are its business; anything else added to it (a layer, a plottable that reports no range)
 // is left alone by the redraw's deletion and by autoscale.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 class QCustomPlot;
 class QDockWidget;
 class QMainWindow;
+class QMenu;
 class QWidget;
 
 namespace host {
@@ -33,15 +40,54 @@ QCustomPlot* graphPlot(int panel, int control);
 // when (panel, control) is not a graph.
 QMainWindow* viewArea(int panel, int control);
 
-// Docks `view` under `title` beside graph control (panel, control): below the graph, as a tab beside
-// the views already there. The dock takes ownership of `view`. Returns the dock, or null (and `view`
-// is left unowned) when (panel, control) is not a graph. Docks move and float but do not close.
-QDockWidget* addView(int panel, int control, QWidget* view, const QString& title);
+// Where a dock goes in the views window: below the graph or to its right.
+enum class DockArea { below_graph, beside_graph };
+
+// Docks `view` under `title` in `area` of the window around graph control (panel, control), as a tab
+// behind the docks already there; the dock is named "view_" + `name`, the name a saved layout knows it
+// by. The dock takes ownership of `view`; it moves, floats and closes (its toggleViewAction() opens it
+// again). Returns the dock, or null (and `view` is left unowned) when (panel, control) is not a graph.
+QDockWidget* add_dock(int panel, int control, QWidget* view, const QString& name, const QString& title,
+                      DockArea area);
 
 // Inserts a row into the form layout that holds `control`, directly below the control's row: `label`
 // and `field`, or `field` alone across both columns when `label` is empty. The layout takes ownership
 // of `field`. False (and nothing changes) when the control is unknown or not in a form layout.
 bool addRowBelow(int panel, int control, const QString& label, QWidget* field);
+
+// Puts `widget` right of control (panel, control) in the control's place (its form cell or its row),
+// the control taking the room left. The panel takes ownership of `widget`. False (and nothing changes)
+// when the control is unknown or in no layout.
+bool add_beside(int panel, int control, QWidget* widget);
+
+// Inserts a row of `widgets` (left to right) directly below control (panel, control): below its form
+// row, across both columns, or, for a control in a row of buttons, as a row of its own below that row.
+// The panel takes ownership of the widgets. False (and nothing changes) when the control is unknown or
+// in no such layout.
+bool add_row_below(int panel, int control, const QList<QWidget*>& widgets);
+
+// The panel window's title.
+void set_window_title(int panel, const QString& title);
+
+// Makes the panel window at least `wanted` in size, as far as its screen has room.
+void grow_window(int panel, QSize wanted);
+
+// Lays the panel window out now, as it is when next shown, so that the views window's room is known
+// (on a window not shown yet too).
+void lay_out_now(int panel);
+
+// The panel window's place and size (QWidget::saveGeometry), and putting them back; false when the
+// panel is unknown or `geometry` is not such a record.
+QByteArray window_geometry(int panel);
+bool restore_window_geometry(int panel, const QByteArray& geometry);
+
+// The menu titled `title` of the panel window's menu bar, made (with the bar) on first call; null for an
+// unknown panel.
+QMenu* menu(int panel, const QString& title);
+
+// Runs `done` when the panel is about to close: when its close control commits (by the control or the
+// window's frame), before the control's callback. False for an unknown panel.
+bool on_close(int panel, std::function<void()> done);
 
 // Declares the QCustomPlot layer `layer` of graph control (panel, control) as the views' own: the
 // graph's BMP export (SaveCtrlDisplayToFile) leaves it out, and draws it again afterwards, so that

@@ -22,8 +22,9 @@ struct Outcome {
 // Runs a shell command and returns its exit code and what it printed (stdout and stderr).
 Outcome run(const std::string& command) {
     Outcome out;
-    // Qt warns on stderr when XDG_RUNTIME_DIR is unset (as for root in CI); give it one of its own.
-    const std::string env = "export XDG_RUNTIME_DIR=$(mktemp -d); ";
+    // Qt warns on stderr when XDG_RUNTIME_DIR is unset (as for root in CI); give it one of its own. The
+    // program's settings go to a folder of its own too, never the user's.
+    const std::string env = "export XDG_RUNTIME_DIR=$(mktemp -d) FITLENS_SETTINGS_DIR=$(mktemp -d); ";
     FILE* pipe = popen((env + command + " 2>&1; echo \"#rc=$?\"").c_str(), "r");
     if (!pipe) return out;
     std::array<char, 512> buf{};

@@ -1182,8 +1182,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     app_register_callbacks();
     if (!start_headless_panel(argv, {}, VORL_UIR)) return 1;
-    inspect_attach(panelhandle);
+    // The window's size before the views are placed: they take their share of it then.
     seam::panelWidget(panelhandle)->resize(1600, 1000);
+    inspect_attach(panelhandle);
     QApplication::processEvents();
     start_settings = PanelSettings::take();
     return RUN_ALL_TESTS();

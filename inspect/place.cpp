@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every dock of the window is placed here, in the order of the tabs below the graph.
+#include "place.h"
+
+#include "host.h"
+#include "hub.h"
+#include "panel.h"
+#include "settings.h"
+#include "views.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+
+namespace inspect {
+namespace {
+
+// The docks' layout as saveState writes it; a layout of another version is not put back.
+constexpr int layout_version = 1;
+
+struct Slot {
+    QWidget* DockedViews::*view;
+    const char* name; // what a saved layout knows the dock by
+    const char* title;
+};
+
+// The tabs below the graph, left to right. Finding the bad lines comes first: that tab is in front.
+constexpr std::array<Slot, 3> tabs{{
+    {&DockedViews::lines, "linesView", "Lines"},
+    {&DockedViews::parameters, "parametersView", "Parameters"},
+    {&DockedViews::correlations, "correlationView", "Correlations"},
+}};
+// The convergence plot is small and worth seeing beside the parameters of the same iteration: to the
+// right of the tabs where the lines table keeps room for its figures up to residual ÷ uncertainty, else
+// the last of the tabs.
+constexpr Slot beside_tabs{&DockedViews::convergence, "convergenceView", "Convergence"};
+
+void keep_layout(int panel, const QMainWindow& area) {
+    Settings settings;
+    settings.set_window_geometry(host::window_geometry(panel));
+    settings.set_dock_layout(area.saveState(layout_version));
+}
+
+} // namespace
+
+void place_views(Hub& hub, const DockedViews& views) {
+    const int panel = hub.panel();
+    QMainWindow* area = host::viewArea(panel, PANEL_GRAPH);
+    if (!area) return;
+    QMenu* menu = host::menu(panel, QObject::tr("&View"));
+    const auto dock = [&](const Slot& slot) -> QDockWidget* {
+        QWidget* view = views.*slot.view;
+        if (!view) return nullptr;
+        QDockWidget* d = host::add_dock(panel, PANEL_GRAPH, view, slot.name, QObject::tr(slot.title),
+                                        host::DockArea::below_graph);
+        if (!d) delete view;
+        return d;
+    };
+    std::vector<QDockWidget*> docks;
+    for (const Slot& slot : tabs)
+        if (QDockWidget* d = dock(slot)) docks.push_back(d);
+    QDockWidget* convergence = dock(beside_tabs);
+    if (docks.empty()) return;
+    QDockWidget* front = docks.front();
+
+    host::lay_out_now(panel);
+    const int w = area->width(), h = area->height();
+    if (convergence) {
+        const int conv = std::clamp(w * 3 / 10, 260, 420);
+        // A dock split from a tabbed one would only become another tab: out of the tabs first.
+        area->removeDockWidget(convergence);
+        if (w - conv < lines_figures_width(views.lines)) {
+            area->tabifyDockWidget(docks.back(), convergence);
+            convergence->show();
+        } else {
+            area->addDockWidget(Qt::BottomDockWidgetArea, convergence, Qt::Horizontal);
+            convergence->show();
+            host::lay_out_now(panel);
+            area->resizeDocks({front, convergence}, {w - conv, conv}, Qt::Horizontal);
+        }
+        docks.push_back(convergence);
+    }
+    front->raise();
+    // The views take the bottom two fifths of the height, the graph the rest.
+    area->resizeDocks({front}, {std::max(240, h * 2 / 5)}, Qt::Vertical);
+    if (menu)
+        for (QDockWidget* d : docks) menu->addAction(d->toggleViewAction());
+
+    const Settings settings;
+    host::restore_window_geometry(panel, settings.window_geometry());
+    area->restoreState(settings.dock_layout(), layout_version);
+    host::on_close(panel, [panel, at = QPointer<QMainWindow>(area)] {
+        if (at) keep_layout(panel, *at);
+    });
+}
+
+} // namespace inspect
