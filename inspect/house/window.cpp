@@ -43,8 +43,8 @@ void attach_window(Hub& hub) {
         status->setToolTip("Why the last redraw could not draw everything; when there is nothing to say, the "
                            "listing shown and when it was loaded");
     }
-    QObject::connect(&hub, &Hub::refreshed, &hub, [panel](bool listingChanged) {
-        const QString path = QString::fromUtf8(fitpath);
+    QObject::connect(&hub, &Hub::refreshed, &hub, [panel, &hub](bool listingChanged) {
+        const QString path = QString::fromStdString(hub.listing_path());
         if (listingChanged) loaded_at = QDateTime::currentDateTime();
         host::set_window_title(panel, path.isEmpty()
                                           ? QStringLiteral("fitlens")

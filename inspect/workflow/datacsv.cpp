@@ -3,6 +3,7 @@
 #include "datacsv.h"
 
 #include "display.h"
+#include "hub.h"
 #include "lines_model.h"
 #include "lines_order.h"
 #include "panel.h"
@@ -40,14 +41,14 @@ QString drawnCsv(const DrawnView& d, const FitTable& t) {
 }
 
 void saveDataCommand(int, QWidget*) {
-    const FitTable* table = drawn.iteration >= 0 ? store_table(drawn.iteration) : nullptr;
+    const FitTable* table = hub() ? hub()->table() : nullptr;
     if (!table || drawn.items.empty()) {
         MessagePopup("Save data", "Nothing to save: the graph shows no lines.");
         return;
     }
     save_text_as({"Save data", QStringLiteral("The data"), "*.csv", ""}, [](QString& reason) {
         // What is shown may have changed while the dialog was open (a reload): save what is shown now.
-        const FitTable* now = drawn.iteration >= 0 ? store_table(drawn.iteration) : nullptr;
+        const FitTable* now = hub() ? hub()->table() : nullptr;
         if (!now) {
             reason = QStringLiteral("the graph no longer shows lines");
             return QString();
