@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The listing's MIME type in a real shared-mime-info database: built with update-mime-database from the
 // installed package file beside the system's, a listing named *.fit reads as a fit listing by its
-// content, and a FITS image named *.fit still reads as FITS.
+// content, and a FITS image named *.fit still reads as FITS; for Qt and for GLib.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -48,6 +48,8 @@ class MimeType : public testing::Test {
         // The names a file manager shows: both end in .fit, as the fitter's and the astronomer's do.
         fs::copy_file(FIXTURES "/listing.fit", dir / "listing.fit");
         fs::copy_file(FIXTURES "/image.fit", dir / "image.fit");
+        // And a listing under a name no glob knows: only its content tells.
+        fs::copy_file(FIXTURES "/listing.fit", dir / "listing-copy");
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -73,12 +75,32 @@ class MimeType : public testing::Test {
         return "XDG_DATA_HOME='" + (dir / "empty").string() + "' XDG_DATA_DIRS='" + share.string() + "'";
     }
 
-    // The types Qt's database in `share` gives listing.fit and image.fit.
+    // The types GLib's gio (as GNOME's file manager sees them) gives the same three files.
+    std::string gio_types_with(const fs::path& share) {
+        std::string types;
+        for (const char* name : {"listing.fit", "image.fit", "listing-copy"}) {
+            int code = 0;
+            const std::string out = output_of(env(share) + " gio info -a standard::content-type '" +
+                                                  (dir / name).string() + "' 2>&1",
+                                              code);
+            EXPECT_EQ(code, 0) << out;
+            const std::string key = "standard::content-type: ";
+            const auto at = out.find(key);
+            types += at == std::string::npos
+                         ? "?"
+                         : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
+            types += "\n";
+        }
+        return types;
+    }
+
+    // The types Qt's database in `share` gives listing.fit, image.fit and listing-copy.
     std::string types_with(const fs::path& share) {
         int code = 0;
-        const std::string out = output_of(env(share) + " '" MIME_OF "' '" + (dir / "listing.fit").string() +
-                                              "' '" + (dir / "image.fit").string() + "'",
-                                          code);
+        const std::string out =
+            output_of(env(share) + " '" MIME_OF "' '" + (dir / "listing.fit").string() + "' '" +
+                          (dir / "image.fit").string() + "' '" + (dir / "listing-copy").string() + "'",
+                      code);
         EXPECT_EQ(code, 0) << out;
         return out;
     }
@@ -93,9 +115,17 @@ TEST_F(MimeType, AListingIsKnownByItsContentAndFitsStaysFits) {
     ASSERT_TRUE(fs::is_directory("/usr/share/mime/packages"))
         << "no system MIME packages: install shared-mime-info";
     // Without our package the system's glob gives *.fit to FITS: the listing is taken for an image.
-    EXPECT_EQ(types_with(database("system", false)), "application/fits\napplication/fits\n");
+    EXPECT_EQ(types_with(database("system", false)), "application/fits\napplication/fits\ntext/plain\n");
 
     const fs::path share = database("installed", true);
     ASSERT_TRUE(fs::exists(share / "mime" / "text" / "x-fit-listing.xml"));
-    EXPECT_EQ(types_with(share), "text/x-fit-listing\napplication/fits\n");
+    EXPECT_EQ(types_with(share), "text/x-fit-listing\napplication/fits\ntext/x-fit-listing\n");
+}
+
+TEST_F(MimeType, GioSeesTheSame) {
+    if (!have("update-mime-database") || !have("gio"))
+        GTEST_SKIP() << "update-mime-database or gio is missing: install shared-mime-info and libglib2.0-bin";
+    EXPECT_EQ(gio_types_with(database("system", false)), "application/fits\napplication/fits\ntext/plain\n");
+    EXPECT_EQ(gio_types_with(database("installed", true)),
+              "text/x-fit-listing\napplication/fits\ntext/x-fit-listing\n");
 }
