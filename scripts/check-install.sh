@@ -45,8 +45,11 @@ if [ -n "$fixture" ]; then
   (cd "$work/elsewhere" && "$tree/$bindir/fitlens-table" --nqn 3 --summary "$fixture") > "$work/table.csv" ||
     fail "the installed fitlens-table could not read $fixture"
   head -n 1 "$work/table.csv" | grep -qx 'iteration,rows,rms,sigma' || fail "fitlens-table printed no summary"
-  # The viewer opens a listing named on its command line (and quits at once for the check).
-  out=$(cd "$work/elsewhere" && FITLENS_QUIT_AFTER_OPEN=1 "$tree/$bindir/fitlens" "$fixture" 2>&1) ||
+  # The viewer opens a listing named on its command line (and quits at once for the check); under
+  # LeakSanitizer, fontconfig's cache kept to the end is not a leak of ours.
+  printf 'leak:libfontconfig.so\n' > "$work/lsan.supp"
+  out=$(cd "$work/elsewhere" && LSAN_OPTIONS=suppressions="$work/lsan.supp" FITLENS_QUIT_AFTER_OPEN=1 \
+    "$tree/$bindir/fitlens" "$fixture" 2>&1) ||
     { echo "$out"; fail "the installed fitlens could not open $fixture"; }
   echo "$out" | grep -q '^lines: [1-9]' || { echo "$out"; fail "the installed fitlens did not open $fixture"; }
 fi

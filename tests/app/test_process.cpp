@@ -100,9 +100,19 @@ namespace {
 
 const std::string exe = FITLENS_EXE;
 const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+// fontconfig keeps its cache until the process ends: under LeakSanitizer a window that quits normally
+// would fail on it (tests/support/lsan_suppressions.cpp says the same for in-process tests).
+std::string lsan_suppressions() {
+    const fs::path file = fs::temp_directory_path() / ("fitlens-lsan-" + std::to_string(getpid()) + ".supp");
+    std::ofstream(file) << "leak:libfontconfig.so\n";
+    return file.string();
+}
+
 // Opens the window headless and quits once the command line's file is loaded, printing the status line
 // and the lines count.
-const std::string open_and_quit = "env QT_QPA_PLATFORM=offscreen FITLENS_QUIT_AFTER_OPEN=1 ";
+const std::string open_and_quit =
+    "env QT_QPA_PLATFORM=offscreen FITLENS_QUIT_AFTER_OPEN=1 LSAN_OPTIONS=suppressions=" +
+    lsan_suppressions() + " ";
 
 // What `command` prints on stdout alone, and on stderr alone.
 Outcome stdout_of(const std::string& command) {
