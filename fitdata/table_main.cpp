@@ -19,10 +19,24 @@
 
 namespace {
 
+// The synopsis and every option, for --help (stdout) and bad usage (stderr).
+constexpr const char* usage_text =
+    "usage: fitlens-table --nqn N [--summary | --params | --iterations | --correlations] FILE\n"
+    "       fitlens-table --guess-nqn FILE\n"
+    "       fitlens-table --help\n"
+    "Prints what fitlens reads from the fit listing FILE as CSV on standard output.\n"
+    "  --nqn N         quantum numbers per state in the listing's line tables (0 or more)\n"
+    "  (no output option) every row of every iteration's line table\n"
+    "  --summary       one row per iteration: its rows, RMS and sigma\n"
+    "  --params        the fit's parameters\n"
+    "  --iterations    the figures of each iteration\n"
+    "  --correlations  the correlation matrix\n"
+    "  --guess-nqn     the count of quantum numbers per state the rows fit, or why it cannot tell\n"
+    "  --help          print this help and exit\n"
+    "Exit status: 0 when read and printed, 1 when refused or unreadable, 2 on bad usage.\n";
+
 int usage() {
-    std::fputs("usage: fitlens-table --nqn N [--summary | --params | --iterations | --correlations] FILE\n"
-               "       fitlens-table --guess-nqn FILE\n",
-               stderr);
+    std::fputs(usage_text, stderr);
     return 2;
 }
 
@@ -171,6 +185,10 @@ int main(int argc, char** argv) {
     const char* path = nullptr;
     for (int a = 1; a < argc; ++a) {
         std::string_view arg = argv[a];
+        if (arg == "--help") {
+            std::fputs(usage_text, stdout);
+            return flushed();
+        }
         Output chosen = arg == "--summary"        ? Output::summary
                         : arg == "--params"       ? Output::params
                         : arg == "--iterations"   ? Output::iterations

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build folder, installs it with apt on this machine, starts the
-# installed /usr/bin/fitlens headless and reads a listing with /usr/bin/fitlens-table, then removes
-# the package again. Needs root (or sudo) and Debian's apt. Usage: check-deb.sh BUILD_DIR FIXTURE.fit
+# installed /usr/bin/fitlens headless, opens a listing with it and reads one with /usr/bin/fitlens-table,
+# then removes the package again. Needs root (or sudo) and Debian's apt. Usage: check-deb.sh BUILD_DIR FIXTURE.fit
 set -euo pipefail
 build=$(cd "${1:?usage: check-deb.sh BUILD_DIR FIXTURE.fit}" && pwd)
 fixture=$(realpath "${2:?usage: check-deb.sh BUILD_DIR FIXTURE.fit}")
@@ -20,6 +20,9 @@ debs=("$build"/fitlens_*.deb)
 [ -f "${debs[0]}" ] || fail "cpack wrote no fitlens_*.deb"
 deb=${debs[0]}
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "the package does not depend on Qt's widgets"
+for f in ./usr/share/applications/org.fitlens.fitlens.desktop ./usr/share/mime/packages/org.fitlens.fitlens.xml; do
+  dpkg-deb -c "$deb" | awk '{print $NF}' | grep -qxF "$f" || fail "the package does not hold $f"
+done
 
 work=$(mktemp -d)
 cleanup() {
@@ -44,4 +47,11 @@ if grep -q 'panel resource' "$work/run.log"; then
   cat "$work/run.log"
   fail "/usr/bin/fitlens complained about its panel resource"
 fi
+# shared-mime-info's trigger rebuilds the system's database from the package's MIME file.
+if [ -d /usr/share/mime/packages ]; then
+  [ -f /usr/share/mime/text/x-fit-listing.xml ] || fail "the system MIME database has no text/x-fit-listing"
+fi
+out=$(cd "$work" && FITLENS_QUIT_AFTER_OPEN=1 /usr/bin/fitlens "$fixture" 2>&1) ||
+  { echo "$out"; fail "/usr/bin/fitlens $fixture failed"; }
+echo "$out" | grep -q '^lines: [1-9]' || { echo "$out"; fail "/usr/bin/fitlens did not open $fixture"; }
 echo "check-deb: $(basename "$deb") installs with apt, and its programs run from /usr/bin"

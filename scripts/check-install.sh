@@ -32,7 +32,7 @@ cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" || {
 }
 app=org.fitlens.fitlens
 for f in "$bindir/fitlens" "$bindir/fitlens-table" "$datadir/fitlens/vorl.uir" \
-         "$datadir/applications/$app.desktop" "$datadir/icons/hicolor/scalable/apps/$app.svg" \
+         "$datadir/applications/$app.desktop" "$datadir/mime/packages/$app.xml" "$datadir/icons/hicolor/scalable/apps/$app.svg" \
          "$datadir/metainfo/$app.metainfo.xml" "$mandir/man1/fitlens.1" "$mandir/man1/fitlens-table.1"; do
   [ -f "$work/prefix/$f" ] || fail "the install has no $f"
 done
@@ -47,6 +47,13 @@ if [ -n "$fixture" ]; then
   (cd "$work/elsewhere" && "$tree/$bindir/fitlens-table" --nqn 3 --summary "$fixture") > "$work/table.csv" ||
     fail "the installed fitlens-table could not read $fixture"
   head -n 1 "$work/table.csv" | grep -qx 'iteration,rows,rms,sigma' || fail "fitlens-table printed no summary"
+  # The viewer opens a listing named on its command line (and quits at once for the check); under
+  # LeakSanitizer, fontconfig's cache kept to the end is not a leak of ours.
+  printf 'leak:libfontconfig.so\n' > "$work/lsan.supp"
+  out=$(cd "$work/elsewhere" && LSAN_OPTIONS=suppressions="$work/lsan.supp" FITLENS_QUIT_AFTER_OPEN=1 \
+    "$tree/$bindir/fitlens" "$fixture" 2>&1) ||
+    { echo "$out"; fail "the installed fitlens could not open $fixture"; }
+  echo "$out" | grep -q '^lines: [1-9]' || { echo "$out"; fail "the installed fitlens did not open $fixture"; }
 fi
 
 set +e

@@ -96,3 +96,130 @@ TEST(Process, BrokenPanelResourcesAreRefusedWithTheirFault) {
         fs::remove_all(dir);
     }
 }
+
+namespace {
+
+const std::string exe = FITLENS_EXE;
+const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+// fontconfig keeps its cache until the process ends: under LeakSanitizer a window that quits normally
+// would fail on it (tests/support/lsan_suppressions.cpp says the same for in-process tests).
+std::string lsan_suppressions() {
+    const fs::path file = fs::temp_directory_path() / ("fitlens-lsan-" + std::to_string(getpid()) + ".supp");
+    std::ofstream(file) << "leak:libfontconfig.so\n";
+    return file.string();
+}
+
+// Opens the window headless and quits once the command line's file is loaded, printing the status line
+// and the lines count.
+const std::string open_and_quit =
+    "env QT_QPA_PLATFORM=offscreen FITLENS_QUIT_AFTER_OPEN=1 LSAN_OPTIONS=suppressions=" +
+    lsan_suppressions() + " ";
+
+// What `command` prints on stdout alone, and on stderr alone.
+Outcome stdout_of(const std::string& command) {
+    return run("( " + command + " 2> /dev/null )");
+}
+Outcome stderr_of(const std::string& command) {
+    return run("( " + command + " 2>&1 > /dev/null )");
+}
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+} // namespace
+
+TEST(CommandLine, HelpAndVersionPrintAndExitZeroWithoutADisplay) {
+    struct Case {
+        const char* option;
+        std::string printed;
+    };
+    const Case cases[] = {{"--help", "usage: fitlens [--nqn N] [FILE]\n"},
+                          {"-h", "usage: fitlens [--nqn N] [FILE]\n"},
+                          {"--version", "fitlens " FITLENS_VERSION "\n"},
+                          // --help wins over the rest: nothing is opened.
+                          {"--nqn 3 /no/such.fit --help", "usage: fitlens [--nqn N] [FILE]\n"}};
+    for (const Case& c : cases) {
+        const std::string command = no_display + quoted(exe) + " " + c.option;
+        Outcome out = stdout_of(command);
+        EXPECT_EQ(out.code, 0) << c.option << ": " << out.output;
+        EXPECT_EQ(out.output.rfind(c.printed, 0), 0u) << c.option << ": " << out.output;
+        Outcome err = stderr_of(command);
+        EXPECT_EQ(err.output, "") << c.option;
+    }
+    Outcome help = stdout_of(no_display + quoted(exe) + " --help");
+    for (const char* option : {"--nqn N", "--help", "--version"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option << " is not in the help";
+}
+
+TEST(CommandLine, ABadCommandLinePrintsUsageOnStderrAndExitsTwo) {
+    struct Case {
+        const char* args;
+        const char* fault;
+    };
+    const Case cases[] = {{"--bogus", "unknown option \"--bogus\""}, {"--nqn", "--nqn needs a count"},
+                          {"--nqn three a.fit", "not \"three\""},    {"--nqn=-1 a.fit", "not \"-1\""},
+                          {"--nqn 21 a.fit", "from 0 to 20"},        {"a.fit b.fit", "one FILE at most"}};
+    for (const Case& c : cases) {
+        const std::string command = no_display + quoted(exe) + " " + c.args;
+        Outcome err = stderr_of(command);
+        EXPECT_EQ(err.code, 2) << c.args << ": " << err.output;
+        EXPECT_EQ(err.output.rfind("fitlens: ", 0), 0u) << c.args << ": " << err.output;
+        EXPECT_NE(err.output.find(c.fault), std::string::npos) << c.args << ": " << err.output;
+        EXPECT_NE(err.output.find("usage: fitlens [--nqn N] [FILE]"), std::string::npos) << c.args;
+        EXPECT_EQ(stdout_of(command).output, "") << c.args;
+    }
+}
+
+TEST(CommandLine, AFileThatCannotBeReadIsSaidAndTheWindowStillOpens) {
+    const fs::path dir = fs::temp_directory_path() / ("fitlens-start-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {{(dir / "no_such.fit").string(), "cannot open it: No such file or directory"},
+                          {dir.string(), "it is a directory, not a regular file"}};
+    for (const Case& c : cases) {
+        const std::string message = "Cannot load \"" + c.path + "\": " + c.reason;
+        const std::string command = open_and_quit + quoted(exe) + " " + quoted(c.path);
+        Outcome err = stderr_of(command);
+        EXPECT_EQ(err.code, 0) << err.output; // the window opened and quit as asked
+        // Qt's offscreen platform may add warnings of its own; the message is one line of its own.
+        EXPECT_NE(("\n" + err.output).find("\nfitlens: " + message + "\n"), std::string::npos) << err.output;
+        Outcome out = stdout_of(command);
+        EXPECT_EQ(out.output, "status: " + message + "\nlines: 0\n");
+    }
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, TheFileIsOpenedWithTheCountAskedOrTheOneItsRowsFit) {
+    struct Case {
+        std::string args;
+        const char* said; // what the status line begins with
+        int nlines;       // the listing's LINES REQUESTED
+    };
+    const std::string small = quoted(FITDATA_FIXTURES "/small.fit");
+    const Case cases[] = {
+        {small, "Read with 3 quantum numbers per state, the count its rows fit", 200},
+        {quoted(APP_FIXTURES "/two_qn.fit"), "Read with 2 quantum numbers per state, the count its rows fit",
+         200},
+        {"--nqn 2 " + small, "Read with 2 quantum numbers per state, as --nqn asked", 200},
+        {"--nqn=3 " + small, "Read with 3 quantum numbers per state, as --nqn asked", 200},
+        // No line table: the window's count, and why.
+        {quoted(APP_FIXTURES "/no_table.fit"),
+         "Read with 3 quantum numbers per state, the window's count, as the rows do not tell: it has no line "
+         "table",
+         200},
+    };
+    for (const Case& c : cases) {
+        Outcome out = stdout_of(open_and_quit + quoted(exe) + " " + c.args);
+        EXPECT_EQ(out.code, 0) << c.args << ": " << out.output;
+        const std::string status = "status: ";
+        const auto at = out.output.find(status);
+        ASSERT_NE(at, std::string::npos) << c.args << ": " << out.output;
+        EXPECT_NE(out.output.find(c.said, at), std::string::npos) << c.args << ": " << out.output;
+        EXPECT_NE(out.output.find("\nlines: " + std::to_string(c.nlines) + "\n"), std::string::npos)
+            << c.args << ": " << out.output;
+    }
+}

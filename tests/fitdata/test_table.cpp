@@ -97,6 +97,20 @@ TEST_F(Table, AnIncompleteListingIsSaidOnStderr) {
     EXPECT_NE(it.out.find(",0.03125,0,,\n"), std::string::npos) << it.out;
 }
 
+// --help prints the whole usage, every option with what it does, on stdout; bad usage prints it on stderr.
+TEST_F(Table, HelpPrintsTheWholeUsageAndExitsZero) {
+    child::Outcome help = child::run({table, "--help"});
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_EQ(help.err, "");
+    for (const char* option : {"--nqn N", "--summary", "--params", "--iterations", "--correlations",
+                               "--guess-nqn", "--help", "Exit status"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option << " is not in:\n" << help.out;
+    child::Outcome bad = child::run({table, "--bogus"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err, help.out);
+}
+
 // What cannot be read is refused with one line on stderr naming the file and the reason, nothing on
 // stdout and exit status 1; nothing that is not a regular file is opened (a FIFO would block).
 struct Refusal {
