@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "app.h"
 #include "fit_views.h"
@@ -147,6 +148,14 @@ TEST_F(Place, TabsInTheirOrderTheLinesInFront) {
         EXPECT_TRUE(a->isCheckable() && a->isChecked()) << a->text().toStdString();
     }
     EXPECT_EQ(entries, (QStringList{"Lines", "Parameters", "Correlations", "Convergence"}));
+    // The context menu of a dock's title or tab offers the same.
+    std::unique_ptr<QMenu> context(area()->createPopupMenu());
+    ASSERT_NE(context, nullptr);
+    QStringList offered;
+    for (QAction* a : context->actions())
+        if (!a->isSeparator()) offered << a->text();
+    EXPECT_EQ(offered.size(), 4);
+    for (const QString& title : entries) EXPECT_TRUE(offered.contains(title)) << title.toStdString();
 }
 
 TEST_F(Place, TheViewMenuOpensAClosedView) {
