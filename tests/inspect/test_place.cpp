@@ -18,7 +18,9 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "app.h"
 #include "fit_views.h"
@@ -147,6 +149,14 @@ TEST_F(Place, TabsInTheirOrderTheLinesInFront) {
         EXPECT_TRUE(a->isCheckable() && a->isChecked()) << a->text().toStdString();
     }
     EXPECT_EQ(entries, (QStringList{"Lines", "Parameters", "Correlations", "Convergence"}));
+    // The context menu of a dock's title or tab offers the same.
+    std::unique_ptr<QMenu> context(area()->createPopupMenu());
+    ASSERT_NE(context, nullptr);
+    QStringList offered;
+    for (QAction* a : context->actions())
+        if (!a->isSeparator()) offered << a->text();
+    EXPECT_EQ(offered.size(), 4);
+    for (const QString& title : entries) EXPECT_TRUE(offered.contains(title)) << title.toStdString();
 }
 
 TEST_F(Place, TheViewMenuOpensAClosedView) {
@@ -202,6 +212,52 @@ TEST_F(Place, TheTabInFrontComesBack) {
         EXPECT_EQ(front, title);
     }
 }
+
+// Where the session commands' widgets sit relative to the panel's own controls.
+enum class Where { right_of, below };
+
+struct Placed {
+    const char* name;   // the added widget's object name
+    int anchor;         // the panel control it is placed by
+    const char* beside; // or, when set, the added widget it is placed by
+    Where where;
+};
+
+class PlacedWidgets : public Place, public ::testing::WithParamInterface<Placed> {};
+
+TEST_P(PlacedWidgets, SitWhereTheyBelong) {
+    const Placed& p = GetParam();
+    QApplication::processEvents();
+    auto* w = top()->findChild<QWidget*>(p.name);
+    QWidget* anchor =
+        p.beside ? top()->findChild<QWidget*>(p.beside) : host::controlWidget(panelhandle, p.anchor);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(anchor, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    const QRect a(anchor->mapTo(top(), QPoint()), anchor->size());
+    const QRect r(w->mapTo(top(), QPoint()), w->size());
+    if (p.where == Where::right_of) {
+        // In the same row, just right of it.
+        EXPECT_GE(r.left(), a.right());
+        EXPECT_LT(r.left() - a.right(), 20);
+        EXPECT_LT(std::abs(r.center().y() - a.center().y()), 4);
+    } else {
+        // In the next row down, starting in the same column.
+        EXPECT_GT(r.top(), a.bottom());
+        EXPECT_LT(r.top() - a.bottom(), a.height());
+        EXPECT_LT(std::abs(r.left() - a.left()), a.width());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Place, PlacedWidgets,
+    ::testing::Values(Placed{"reloadButton", PANEL_LOAD, nullptr, Where::right_of},
+                      Placed{"watchCheck", PANEL_LOAD, nullptr, Where::below},
+                      // The row below that of Graph font…, Export BMP… and Quit, from its left.
+                      Placed{"saveImageButton", PANEL_FONT, nullptr, Where::below},
+                      Placed{"saveDataButton", 0, "saveImageButton", Where::right_of},
+                      Placed{"compareCheck", PANEL_ITERATION, nullptr, Where::below}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What cannot be a layout of this program is passed over: the views open as at a first start.
 struct Kept {
