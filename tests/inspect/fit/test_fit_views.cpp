@@ -89,6 +89,14 @@ void show_view(const QString& title) {
             }
 }
 
+// Moves the pointer over cell (a, b) of the heat map, away first: Qt takes a move to where the pointer
+// already is (where an earlier test left it) for no move at all.
+void point_at_cell(CorrelationView* corr, int a, int b) {
+    QWidget* w = corr->plot();
+    QTest::mouseMove(w->window()->windowHandle(), QPoint(1, 1));
+    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(a, b)));
+}
+
 QTableView* lines_table() {
     auto* t = seam::panelWidget(panelhandle)->findChild<QTableView*>("linesTable");
     EXPECT_NE(t, nullptr);
@@ -272,10 +280,9 @@ TEST_F(FitViewsTest, NearlyFullCorrelationsAndNegativeZeroChangesReadAsTheyAre) 
     EXPECT_EQ(corr->pairs()->item(0, 1)->text(), "0.99999996"); // A - DJ
     EXPECT_EQ(corr->pairs()->item(1, 1)->text(), "-0.9998");    // A - B
     corr->plot()->replot();
-    QWidget* w = corr->plot();
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
+    point_at_cell(corr, 1, 0);
     EXPECT_EQ(corr->readout()->text().toStdString(), "A \u2013 B: r = \u22120.9998");
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(3, 1)));
+    point_at_cell(corr, 3, 1);
     EXPECT_EQ(corr->readout()->text().toStdString(), "B \u2013 -DJ: r = 0.0000");
 
     show_view("Parameters");
@@ -657,12 +664,9 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     ASSERT_TRUE(corr->has_matrix());
     EXPECT_EQ(corr->outlined(), 4); // A - DJ and B - DJK, in both triangles
     // Row B, column -DJK, as a user moves the mouse over it.
-    const QPoint at = corr->pixel_of(4, 1);
-    QWidget* w = corr->plot();
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), at));
+    point_at_cell(corr, 4, 1);
     EXPECT_EQ(corr->readout()->text().toStdString(), "B \u2013 -DJK: r = \u22120.9670");
-    const QPoint other = corr->pixel_of(0, 3);
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), other));
+    point_at_cell(corr, 0, 3);
     EXPECT_EQ(corr->readout()->text().toStdString(), "-DJ \u2013 A: r = 0.9510");
     // The strongest pairs, strongest first.
     ASSERT_GE(corr->pairs()->rowCount(), 3);
@@ -951,10 +955,7 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
     if (corr->has_matrix() && corr->matrix().n > 1) {
         show_view("Correlations");
         corr->plot()->replot();
-        QWidget* w = corr->plot();
-        // Away first, so that arriving at the cell is a move wherever an earlier test left the pointer.
-        QTest::mouseMove(w->window()->windowHandle(), QPoint(1, 1));
-        QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
+        point_at_cell(corr, 1, 0);
         const CorrMatrix& m = corr->matrix();
         const double r = m.at(0, 1);
         const QString expected =
