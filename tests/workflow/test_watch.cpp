@@ -25,18 +25,15 @@
 #include "panel.h"
 #include "seam.h"
 #include "store.h"
+#include "watching.h"
 
 namespace {
 
-constexpr int waitMs = 15000; // a bound on waiting, never a measure of speed
-constexpr int shortSettleMs = 100;
+using env::follower;
+using env::waitMs;
 
 QCheckBox* watchBox() {
-    return env::window()->findChild<QCheckBox*>("watchCheck");
-}
-
-inspect::Follower* follower() {
-    return env::window()->findChild<inspect::Follower*>("follower");
+    return env::watch_box();
 }
 
 bool statusHas(const std::string& part) {
@@ -69,8 +66,8 @@ class Watching : public ::testing::Test {
         seam::reset();
         seam::captureMessages(true);
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
-        // The settling time is the follower's own: a short one keeps these tests quick.
-        follower()->setSettleMs(shortSettleMs);
+        // The settling time is the follower's own: these tests wait for what it does, not for its clock.
+        follower()->setSettleMs(env::testSettleMs);
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
         SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
         SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
@@ -92,11 +89,10 @@ class Watching : public ::testing::Test {
         QTest::mouseClick(watchBox(), Qt::LeftButton);
         ASSERT_TRUE(watchBox()->isChecked());
     }
-    // Waits until `loads()` has grown by `n`, then several settling times more to see that no more come.
+    // Waits until `loads()` has grown by `n` and nothing more waits to settle: then no more come.
     bool reloadsSettleAt(unsigned long long from, unsigned long long n) {
         const bool reached = QTest::qWaitFor([&] { return loads() >= from + n; }, waitMs);
-        QTest::qWait(10 * shortSettleMs);
-        return reached && loads() == from + n;
+        return reached && env::follower_quiet() && loads() == from + n;
     }
     QTemporaryDir dir;
     QString path;
@@ -241,7 +237,7 @@ TEST_F(Watching, AnIncompleteListingDoesNotReplaceACompleteOne) {
         const std::string status = env::gets(PANEL_STATUS);
         EXPECT_NE(status.find("; showing the listing read at "), std::string::npos) << status;
         EXPECT_EQ(status.substr(status.size() - 8).substr(0, 6), shownAt.substr(0, 6)) << status;
-        QTest::qWait(10 * shortSettleMs);
+        ASSERT_TRUE(env::follower_quiet()) << c.name;
         EXPECT_EQ(loads(), before) << c.name;
         EXPECT_EQ(env::geti(PANEL_NITER), 3) << c.name;
         EXPECT_EQ(env::getd(PANEL_ITER_RMS), rms) << c.name;
@@ -270,10 +266,15 @@ TEST_F(Watching, AListingWrittenWithPausesIsReadOnceWhole) {
     const auto before = loads();
     std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
     for (int s = 1; s <= 3; ++s) {
+        QSignalSpy seen(follower(), &inspect::Follower::change_seen);
         out.write(full.data() + full.size() * (s - 1) / 3,
                   static_cast<std::streamsize>(full.size() * s / 3 - full.size() * (s - 1) / 3));
         out.flush();
-        QTest::qWait(5 * shortSettleMs);
+        // The pause: the settling time runs out on the piece written so far.
+        ASSERT_TRUE(env::follower_done_with(seen)) << "piece " << s;
+        if (s < 3) {
+            EXPECT_EQ(loads(), before) << "piece " << s << " was shown";
+        }
     }
     out.close();
     EXPECT_TRUE(reloadsSettleAt(before, 1)) << loads() - before << " reloads";
