@@ -119,6 +119,41 @@ TEST_F(Watching, AFolderRemovedAndMadeAgainIsFollowedAgain) {
     EXPECT_EQ(env::geti(PANEL_NITER), 3);
 }
 
+// The listing deleted, or renamed away, while it is watched: the status line says it is gone, what is
+// shown stays, and it is read again when it comes back.
+TEST_F(Watching, AFileGoneIsSaidToBeGoneAndReadWhenItComesBack) {
+    const struct Case {
+        const char* name;
+        std::function<bool(const QString&)> take_away;
+    } cases[] = {
+        {"deleted", [](const QString& p) { return QFile::remove(p); }},
+        {"renamed", [](const QString& p) { return QFile::rename(p, p + ".old"); }},
+    };
+    for (const Case& c : cases) {
+        loadListing(3, 8);
+        const int plots = seam::graphCount(panelhandle, PANEL_GRAPH);
+        ASSERT_GT(plots, 0) << c.name;
+        startWatching();
+        const auto before = loads();
+        seam::reset();
+        SetCtrlVal(panelhandle, PANEL_STATUS, "");
+        ASSERT_TRUE(c.take_away(path)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([] { return !env::gets(PANEL_STATUS).empty(); }, waitMs)) << c.name;
+        EXPECT_TRUE(env::follower_quiet()) << c.name;
+        EXPECT_EQ(env::gets(PANEL_STATUS), "fit.fit is gone; it is read again when it comes back.") << c.name;
+        EXPECT_TRUE(seam::messages().empty()) << c.name << ": " << seam::messages().front().text;
+        EXPECT_EQ(loads(), before) << c.name;
+        EXPECT_EQ(env::geti(PANEL_NITER), 3) << c.name;
+        EXPECT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), plots) << c.name;
+        // Its folder is still watched for its return.
+        EXPECT_EQ(follower()->watchedFolders(), QStringList{dir.path()}) << c.name;
+        env::writeFile(path, complete(5, 8));
+        EXPECT_TRUE(reloadsSettleAt(before, 1)) << c.name << ": " << loads() - before << " reloads";
+        EXPECT_EQ(env::geti(PANEL_NITER), 5) << c.name;
+        QTest::mouseClick(watchBox(), Qt::LeftButton);
+    }
+}
+
 TEST_F(Watching, ALoopOfSymbolicLinksIsSaidToBeOne) {
     loadListing(2, 6);
     startWatching();
