@@ -25,6 +25,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -914,6 +915,22 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
     EXPECT_EQ(m->index(0, 11).data().toString(), "0");
 }
 
+// What the heat map reads out over cell (1, 0) of each real listing: its first two parameters and their
+// correlation as the listing's matrix writes it ("1  2  0.708367"), to four decimals.
+const std::map<std::string, std::string> first_pair_readout = {
+    {"asym.fit", "A \u2013 B: r = 0.7084"},
+    {"prolate.fit", "A-B \u2013 B: r = 0.0000"},
+    {"finfit.fit", "A \u2013 B: r = \u22120.8085"},
+    {"ch3oh.fit", "E(0) \u2013 E(1): r = 0.0099"},
+    {"ch3cn.fit", "A-B \u2013 B: r = 0.0000"},
+    {"o2.fit", "E(0) \u2013 B: r = \u22120.6508"},
+    {"csf.fit", "B \u2013 1.5eQq: r = 0.0000"},
+    {"generated/ir.fit", "E(v=1) \u2013 #2 A (10000): r = \u22120.0021"},
+    {"generated/blend.fit", "A \u2013 B: r = 0.3306"},
+    {"generated/manyqn.fit", "E(v=1) \u2013 #2 A (10000): r = 0.0000"},
+    {"generated/zeroiter.fit", "A \u2013 B: r = 0.3306"},
+};
+
 // The real listings, loaded through the Load button: every view follows each of them.
 class RealListings : public ::testing::TestWithParam<corpus::Listing> {};
 
@@ -956,12 +973,9 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
         show_view("Correlations");
         corr->plot()->replot();
         point_at_cell(corr, 1, 0);
-        const CorrMatrix& m = corr->matrix();
-        const double r = m.at(0, 1);
-        const QString expected =
-            std::isnan(r) ? QString::fromStdString(m.labels[0] + " \u2013 " + m.labels[1] + ": not given")
-                          : QString::fromStdString(pair_text(m.labels[0], m.labels[1], r));
-        EXPECT_EQ(corr->readout()->text(), expected);
+        const auto readout = first_pair_readout.find(GetParam().file);
+        ASSERT_NE(readout, first_pair_readout.end()) << "no readout written down for " << GetParam().file;
+        EXPECT_EQ(corr->readout()->text().toStdString(), readout->second);
     } else if (!corr->has_matrix()) {
         // Shown here, not left shown by an earlier test.
         show_view("Correlations");
