@@ -82,4 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TipCase{"drawn_by_the_map", 5, 0, LineColumn::row, microwave}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The header of the Line column says which number it is: the listing's own, the same in every iteration.
+TEST_F(TableTips, TheLineColumnsHeaderSaysWhatItsNumberIs) {
+    activate();
+    QHeaderView* header = table()->horizontalHeader();
+    table()->scrollTo(model()->index(0, static_cast<int>(LineColumn::row)));
+    const QPoint away = table()->viewport()->rect().bottomRight() - QPoint(2, 2);
+    ASSERT_FALSE(table()->indexAt(away).isValid()) << "the table has no room below its rows";
+    QTest::mouseMove(table()->viewport(), away);
+    hide_tooltip();
+    const int c = static_cast<int>(LineColumn::row);
+    QTest::mouseMove(
+        header->viewport(),
+        QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2));
+    ASSERT_TRUE(wait_until([] { return QToolTip::isVisible(); })) << "no tooltip over the header";
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              "The line's number in the listing, its record in the fit's input file (the same line in every "
+              "iteration)");
+}
+
 } // namespace
