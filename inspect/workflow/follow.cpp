@@ -215,9 +215,11 @@ void Follower::changed() {
     watchWhatExists();
     const FileStamp now = stampOf(watched_);
     // Other files of the folder come and go; only a change of this one counts.
-    if (now == read_ && !settle_.isActive()) return;
-    pending_ = now;
-    settle_.start();
+    if (now != read_ || settle_.isActive()) {
+        pending_ = now;
+        settle_.start();
+    }
+    emit change_seen();
 }
 
 void Follower::settled() {

@@ -41,6 +41,8 @@ FileStamp stampOf(const QString& path);
 // Reading the last listing again, by hand or when it changes, and loading a file dropped on the
 // window. Everything runs on the one thread, in the event loop, between commits.
 class Follower : public QObject {
+    Q_OBJECT
+
   public:
     Follower(int panel, QWidget* window, QObject* parent);
 
@@ -62,11 +64,18 @@ class Follower : public QObject {
     // The folders watched for the file's return: its own, or the nearest one that exists while it is gone.
     QStringList watchedFolders() const { return watcher_.directories(); }
 
-    // How long the file must stay unchanged before it is read (settleMs unless set).
+    // How long the file must stay unchanged before it is read (settleMs unless set). Set while a change
+    // waits, it counts from then.
     void setSettleMs(int ms) { settle_.setInterval(ms); }
     int settleInterval() const { return settle_.interval(); }
+    // Whether a change of the file waits for the settling time to pass.
+    bool settling() const { return settle_.isActive(); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+  signals:
+    // A notification of the file or its folder has been looked at (whether or not it waits to settle).
+    void change_seen();
 
   private:
     void arm();

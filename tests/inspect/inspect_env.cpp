@@ -4,13 +4,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QWheelEvent>
 
 #include "app.h"
 #include "headless_panel.h"
 #include "inspect.h"
+#include "instant_tooltips.h"
 #include "load_file.h"
 #include "seam.h"
 
@@ -19,13 +20,7 @@ namespace env {
 StartState at_start;
 
 bool wait_until(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > 5000) return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(done, 15000);
 }
 
 FitTable make_rows(const std::vector<Row>& rows) {
@@ -134,6 +129,24 @@ void start_views() {
     SetCtrlVal(panelhandle, PANEL_QN_B, 1);
     auto* only = top()->findChild<QCheckBox*>("onlyDrawnCheck");
     if (only->isChecked()) QTest::mouseClick(only, Qt::LeftButton);
+    table()->sortByColumn(at_start.sort_column, at_start.sort_order);
+    hide_tooltip();
+    activate();
+}
+
+void activate() {
+    // What a window closed by the test before says of the activation arrives as an event: take it first.
+    QCoreApplication::processEvents();
+    if (top()->isActiveWindow()) return;
+    top()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(top())) << "the window did not become active";
+}
+
+void hide_tooltip() {
+    // QToolTip::hideText lets the tooltip stay 300 ms more; closing its label hides it now.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) w->close();
+    ASSERT_FALSE(QToolTip::isVisible());
 }
 
 void install(FitStore s) {
@@ -192,15 +205,23 @@ QPoint pixel_of(int row) {
 }
 
 QString hover(QPoint p) {
-    QToolTip::hideText();
-    wait_until([] { return !QToolTip::isVisible(); });
+    EXPECT_EQ(QApplication::mouseButtons(), Qt::NoButton) << "a button is held: Qt shows no tooltip";
+    activate();
+    hide_tooltip();
     // Away first, so that arriving at p is a move.
     QTest::mouseMove(plot(), plot()->axisRect()->rect().topLeft() + QPoint(2, 2));
-    QToolTip::hideText();
+    hide_tooltip();
     QTest::mouseMove(plot(), p);
     if (!wait_until([] { return QToolTip::isVisible() && !QToolTip::text().startsWith("Residual graph"); }))
         return {};
     return QToolTip::text();
+}
+
+void double_click(QWidget* w, QPoint p) {
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, p);
 }
 
 std::vector<int> table_rows() {
@@ -222,12 +243,15 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     app_register_callbacks();
     if (!start_headless_panel(argv, {}, VORL_UIR)) return 1;
+    use_instant_tooltips();
     inspect_attach(panelhandle);
     QWidget* top = host::panelTop(panelhandle);
     top->resize(1280, 900);
     top->activateWindow();
     if (!QTest::qWaitForWindowActive(top)) std::fprintf(stderr, "the panel did not become active\n");
     // The window as the program starts, taken before any test runs, for the test that checks it.
-    env::at_start = {top->windowTitle().toStdString(), env::model()->rowCount()};
+    QHeaderView* header = env::table()->horizontalHeader();
+    env::at_start = {top->windowTitle().toStdString(), env::model()->rowCount(),
+                     header->sortIndicatorSection(), header->sortIndicatorOrder()};
     return RUN_ALL_TESTS();
 }

@@ -55,14 +55,17 @@ template <class W> W* control(int id) {
     return qobject_cast<W*>(host::controlWidget(panelhandle, id));
 }
 
-// The window as the program starts, before any test: its title and the lines table's rows.
+// The window as the program starts, before any test: its title, the lines table's rows and its sort.
 struct StartState {
     std::string title;
     int rows = -1;
+    int sort_column = -1;
+    Qt::SortOrder sort_order = Qt::DescendingOrder;
 };
 extern StartState at_start;
 
-// Waits for `done` while events are delivered; false when it has not come within five seconds.
+// Waits for `done` while events are delivered; false when it has not come within fifteen seconds (a
+// bound on waiting, never a measure of speed).
 bool wait_until(const std::function<bool()>& done);
 
 // One row of a hand-made table, with the figures the reader keeps per row.
@@ -83,9 +86,15 @@ FitStore six_lines();
 FitStore one_iteration(const std::vector<Row>& rows);
 
 // What every fixture starts from: no queued dialog answers, messages captured, autoscale on, the map's
-// threshold out of the way with sizes below it drawn as they are, positions A = 0 and B = 1, and the
-// lines table showing every line.
+// threshold out of the way with sizes below it drawn as they are, positions A = 0 and B = 1, the lines
+// table showing every line in the order it opens with, and the window active (a window a test showed
+// and closed leaves none active, and Qt shows tooltips only over the active one).
 void start_views();
+
+// Makes the window the active one again, as Qt shows tooltips only over the active window.
+void activate();
+// Hides the tooltip shown, if any, at once.
+void hide_tooltip();
 
 // Puts `s` in the store and the panel as a load does, and runs the redraw a load runs.
 void install(FitStore s);
@@ -103,8 +112,13 @@ void type_into(int id, const std::string& text);
 // The pixel (in the plot widget) of the marker or bubble centre drawn for row index `row`.
 QPoint pixel_of(int row);
 
-// Hovers `p` on the graph and returns the tooltip that appears (empty when none does).
+// Hovers `p` on the graph and returns the tooltip that appears (empty when none does). The tests' style
+// shows tooltips at once (main), so this waits for the tooltip, not for Qt's delay.
 QString hover(QPoint p);
+
+// A double click as a mouse makes one: press, release, double click, release. (QTest::mouseDClick
+// alone leaves the button down for every later event of the program.)
+void double_click(QWidget* w, QPoint p);
 
 // The line numbers in view order, as the table's Line column shows them.
 std::vector<int> table_rows();

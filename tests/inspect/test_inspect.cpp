@@ -567,7 +567,7 @@ TEST_F(Inspect, WheelZoomsAboutTheCursorAndTheRangeControlsSaySo) {
     expect_panel_tells_the_axes(false);
 
     // Double-click gives autoscale back, ranges and all.
-    QTest::mouseDClick(plot(), Qt::LeftButton, Qt::NoModifier, p);
+    double_click(plot(), p);
     expect_panel_tells_the_axes(true);
     const QCPRange back = axis(VAL_XAXIS);
     EXPECT_TRUE(back.contains(1250.6705) && back.contains(1012345.678));

@@ -7,7 +7,6 @@
 #include <qcustomplot.h>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
@@ -28,15 +27,17 @@
 #include "panel.h"
 #include "seam.h"
 #include "store.h"
+#include "watching.h"
 
 extern bool watchStartedOff; // main.cpp: the check box as the window came up
 
 namespace {
 
-constexpr int waitMs = 15000; // a bound on waiting, never a measure of speed
+using env::follower;
+using env::waitMs;
 
 QCheckBox* watchBox() {
-    return env::window()->findChild<QCheckBox*>("watchCheck");
+    return env::watch_box();
 }
 
 // Loads counted by the redraw's record: one per load or reload that went through.
@@ -57,6 +58,8 @@ class Session : public ::testing::Test {
         seam::captureMessages(true);
         ASSERT_NE(watchBox(), nullptr);
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
+        ASSERT_NE(follower(), nullptr);
+        follower()->setSettleMs(env::testSettleMs);
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
         SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
         SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
@@ -65,6 +68,7 @@ class Session : public ::testing::Test {
     }
     void TearDown() override {
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
+        follower()->setSettleMs(inspect::settleMs);
     }
     // Writes a listing and loads it through the Load button.
     void loadListing(int iterations, int rows, double scale) {
@@ -77,11 +81,10 @@ class Session : public ::testing::Test {
         QTest::mouseClick(watchBox(), Qt::LeftButton);
         ASSERT_TRUE(watchBox()->isChecked());
     }
-    // Waits until `loads()` has grown by `n`, then a further settling time to see that no more come.
+    // Waits until `loads()` has grown by `n` and nothing more waits to settle: then no more come.
     bool reloadsSettleAt(unsigned long long from, unsigned long long n) {
         const bool reached = QTest::qWaitFor([&] { return loads() >= from + n; }, waitMs);
-        QTest::qWait(3 * inspect::settleMs);
-        return reached && loads() == from + n;
+        return reached && env::follower_quiet() && loads() == from + n;
     }
     QTemporaryDir dir;
     QString path;
@@ -187,9 +190,18 @@ TEST_F(Watch, IsOffWhenTheWindowOpens) {
 
 TEST_F(Watch, OffMeansAChangedFileIsNotRead) {
     loadListing(2, 6, 1.0);
+    // On and off again: what it watched is let go.
+    startWatching();
+    ASSERT_FALSE(follower()->watchedFolders().isEmpty());
+    QTest::mouseClick(watchBox(), Qt::LeftButton);
+    ASSERT_FALSE(watchBox()->isChecked());
     const auto before = loads();
     env::writeFile(path, env::listing(3, 6, 1.0));
-    QTest::qWait(3 * inspect::settleMs);
+    // Nothing is watched, so no notification can come.
+    EXPECT_TRUE(follower()->watchedFolders().isEmpty());
+    EXPECT_TRUE(follower()->watchedPath().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(follower()->settling());
     EXPECT_EQ(loads(), before);
     EXPECT_EQ(env::geti(PANEL_NITER), 2);
 }
@@ -217,44 +229,39 @@ TEST_F(Watch, FollowsAFileReplacedByRename) {
     }
     // Other files of the folder coming and going are not the listing.
     const auto before = loads();
+    QSignalSpy seen(follower(), &inspect::Follower::change_seen);
     env::writeFile(dir.filePath("other.txt"), "x\n");
-    QTest::qWait(3 * inspect::settleMs);
+    EXPECT_TRUE(env::follower_done_with(seen));
     EXPECT_EQ(loads(), before);
 }
 
+// Each step of the listing follows the one before within the settling time (here longer than the
+// test): nothing is read until the writes stop and the settling time runs out, then the listing is
+// read once, whole.
 TEST_F(Watch, ReadsAListingWrittenInStepsOnlyOnceItSettles) {
     loadListing(1, 6, 1.0);
     startWatching();
+    follower()->setSettleMs(3600 * 1000);
     const std::string full = env::listing(6, 40, 1.0);
     const int steps = 6;
-    const qint64 gapMs = inspect::settleMs / 5;
-    // Each step must follow the one before well within the settling time; a machine that stalls
-    // longer cannot show the rule, so such a round is tried again.
-    for (int round = 0; round < 3; ++round) {
-        const auto before = loads();
-        std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, worst = 0;
-        for (int s = 1; s <= steps; ++s) {
-            const std::size_t from = full.size() * static_cast<std::size_t>(s - 1) / steps;
-            const std::size_t to = full.size() * static_cast<std::size_t>(s) / steps;
-            out.write(full.data() + from, static_cast<std::streamsize>(to - from));
-            out.flush();
-            worst = std::max(worst, clock.elapsed() - last);
-            last = clock.elapsed();
-            if (s < steps) QTest::qWait(static_cast<int>(gapMs));
-        }
-        out.close();
-        worst = std::max(worst, clock.elapsed() - last);
-        const bool once = reloadsSettleAt(before, 1);
-        if (worst > inspect::settleMs - 150) continue;
-        EXPECT_TRUE(once) << loads() - before << " reloads";
-        EXPECT_EQ(env::geti(PANEL_NITER), 6);
-        EXPECT_EQ(env::geti(PANEL_NROWS), 40);
-        return;
+    const auto before = loads();
+    std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+    for (int s = 1; s <= steps; ++s) {
+        QSignalSpy seen(follower(), &inspect::Follower::change_seen);
+        const std::size_t from = full.size() * static_cast<std::size_t>(s - 1) / steps;
+        const std::size_t to = full.size() * static_cast<std::size_t>(s) / steps;
+        out.write(full.data() + from, static_cast<std::streamsize>(to - from));
+        out.flush();
+        ASSERT_TRUE(seen.wait(waitMs)) << "step " << s << " was not noticed";
+        EXPECT_TRUE(follower()->settling()) << "step " << s;
+        EXPECT_EQ(loads(), before) << "read after step " << s;
     }
-    GTEST_SKIP() << "the writes were never close enough together to test the settling";
+    out.close();
+    // The writes have stopped: the settling time runs out now.
+    follower()->setSettleMs(env::testSettleMs);
+    EXPECT_TRUE(reloadsSettleAt(before, 1)) << loads() - before << " reloads";
+    EXPECT_EQ(env::geti(PANEL_NITER), 6);
+    EXPECT_EQ(env::geti(PANEL_NROWS), 40);
 }
 
 TEST_F(Watch, ARefusedAutomaticReloadKeepsTheDataAndSaysWhyInTheStatusLine) {

@@ -25,18 +25,15 @@
 #include "panel.h"
 #include "seam.h"
 #include "store.h"
+#include "watching.h"
 
 namespace {
 
-constexpr int waitMs = 15000; // a bound on waiting, never a measure of speed
-constexpr int shortSettleMs = 100;
+using env::follower;
+using env::waitMs;
 
 QCheckBox* watchBox() {
-    return env::window()->findChild<QCheckBox*>("watchCheck");
-}
-
-inspect::Follower* follower() {
-    return env::window()->findChild<inspect::Follower*>("follower");
+    return env::watch_box();
 }
 
 bool statusHas(const std::string& part) {
@@ -69,8 +66,8 @@ class Watching : public ::testing::Test {
         seam::reset();
         seam::captureMessages(true);
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
-        // The settling time is the follower's own: a short one keeps these tests quick.
-        follower()->setSettleMs(shortSettleMs);
+        // The settling time is the follower's own: these tests wait for what it does, not for its clock.
+        follower()->setSettleMs(env::testSettleMs);
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
         SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
         SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
@@ -92,11 +89,10 @@ class Watching : public ::testing::Test {
         QTest::mouseClick(watchBox(), Qt::LeftButton);
         ASSERT_TRUE(watchBox()->isChecked());
     }
-    // Waits until `loads()` has grown by `n`, then several settling times more to see that no more come.
+    // Waits until `loads()` has grown by `n` and nothing more waits to settle: then no more come.
     bool reloadsSettleAt(unsigned long long from, unsigned long long n) {
         const bool reached = QTest::qWaitFor([&] { return loads() >= from + n; }, waitMs);
-        QTest::qWait(10 * shortSettleMs);
-        return reached && loads() == from + n;
+        return reached && env::follower_quiet() && loads() == from + n;
     }
     QTemporaryDir dir;
     QString path;
@@ -121,6 +117,41 @@ TEST_F(Watching, AFolderRemovedAndMadeAgainIsFollowedAgain) {
     env::writeFile(path, complete(3, 6));
     EXPECT_TRUE(reloadsSettleAt(before + 1, 1));
     EXPECT_EQ(env::geti(PANEL_NITER), 3);
+}
+
+// The listing deleted, or renamed away, while it is watched: the status line says it is gone, what is
+// shown stays, and it is read again when it comes back.
+TEST_F(Watching, AFileGoneIsSaidToBeGoneAndReadWhenItComesBack) {
+    const struct Case {
+        const char* name;
+        std::function<bool(const QString&)> take_away;
+    } cases[] = {
+        {"deleted", [](const QString& p) { return QFile::remove(p); }},
+        {"renamed", [](const QString& p) { return QFile::rename(p, p + ".old"); }},
+    };
+    for (const Case& c : cases) {
+        loadListing(3, 8);
+        const int plots = seam::graphCount(panelhandle, PANEL_GRAPH);
+        ASSERT_GT(plots, 0) << c.name;
+        startWatching();
+        const auto before = loads();
+        seam::reset();
+        SetCtrlVal(panelhandle, PANEL_STATUS, "");
+        ASSERT_TRUE(c.take_away(path)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([] { return !env::gets(PANEL_STATUS).empty(); }, waitMs)) << c.name;
+        EXPECT_TRUE(env::follower_quiet()) << c.name;
+        EXPECT_EQ(env::gets(PANEL_STATUS), "fit.fit is gone; it is read again when it comes back.") << c.name;
+        EXPECT_TRUE(seam::messages().empty()) << c.name << ": " << seam::messages().front().text;
+        EXPECT_EQ(loads(), before) << c.name;
+        EXPECT_EQ(env::geti(PANEL_NITER), 3) << c.name;
+        EXPECT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), plots) << c.name;
+        // Its folder is still watched for its return.
+        EXPECT_EQ(follower()->watchedFolders(), QStringList{dir.path()}) << c.name;
+        env::writeFile(path, complete(5, 8));
+        EXPECT_TRUE(reloadsSettleAt(before, 1)) << c.name << ": " << loads() - before << " reloads";
+        EXPECT_EQ(env::geti(PANEL_NITER), 5) << c.name;
+        QTest::mouseClick(watchBox(), Qt::LeftButton);
+    }
 }
 
 TEST_F(Watching, ALoopOfSymbolicLinksIsSaidToBeOne) {
@@ -241,7 +272,7 @@ TEST_F(Watching, AnIncompleteListingDoesNotReplaceACompleteOne) {
         const std::string status = env::gets(PANEL_STATUS);
         EXPECT_NE(status.find("; showing the listing read at "), std::string::npos) << status;
         EXPECT_EQ(status.substr(status.size() - 8).substr(0, 6), shownAt.substr(0, 6)) << status;
-        QTest::qWait(10 * shortSettleMs);
+        ASSERT_TRUE(env::follower_quiet()) << c.name;
         EXPECT_EQ(loads(), before) << c.name;
         EXPECT_EQ(env::geti(PANEL_NITER), 3) << c.name;
         EXPECT_EQ(env::getd(PANEL_ITER_RMS), rms) << c.name;
@@ -270,10 +301,15 @@ TEST_F(Watching, AListingWrittenWithPausesIsReadOnceWhole) {
     const auto before = loads();
     std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
     for (int s = 1; s <= 3; ++s) {
+        QSignalSpy seen(follower(), &inspect::Follower::change_seen);
         out.write(full.data() + full.size() * (s - 1) / 3,
                   static_cast<std::streamsize>(full.size() * s / 3 - full.size() * (s - 1) / 3));
         out.flush();
-        QTest::qWait(5 * shortSettleMs);
+        // The pause: the settling time runs out on the piece written so far.
+        ASSERT_TRUE(env::follower_done_with(seen)) << "piece " << s;
+        if (s < 3) {
+            EXPECT_EQ(loads(), before) << "piece " << s << " was shown";
+        }
     }
     out.close();
     EXPECT_TRUE(reloadsSettleAt(before, 1)) << loads() - before << " reloads";

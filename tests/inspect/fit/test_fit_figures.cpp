@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +21,7 @@ struct StateCase {
     const char* name;
     double error, change;
     ParamState state;
+    double ratio; // change / error, worked out by hand; NaN without an error
 };
 
 class States : public ::testing::TestWithParam<StateCase> {};
@@ -28,21 +30,24 @@ TEST_P(States, FromChangeAndError) {
     const StateCase& c = GetParam();
     const FitParam p = fixture_param(1, 0, "A", "", 1.0, c.error, c.change);
     EXPECT_EQ(param_state(p), c.state);
-    if (c.error == 0)
+    if (std::isnan(c.ratio))
         EXPECT_TRUE(std::isnan(change_over_error(p)));
     else
-        EXPECT_DOUBLE_EQ(change_over_error(p), c.change / c.error);
+        EXPECT_NEAR(change_over_error(p), c.ratio, std::fabs(c.ratio) * 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, States,
-                         ::testing::Values(StateCase{"moving_up", 0.0042, 8.5497, ParamState::moving},
-                                           StateCase{"moving_down", 3.2e-06, -0.1029e-03, ParamState::moving},
-                                           StateCase{"within", 0.0035, -0.0005, ParamState::converged},
-                                           StateCase{"exactly_the_error", 0.5, -0.5, ParamState::converged},
-                                           StateCase{"no_change", 1.55e-06, 0.0, ParamState::converged},
-                                           StateCase{"fixed", 0.0, 0.0, ParamState::fixed},
-                                           StateCase{"fixed_even_if_it_moved", 0.0, 1.0, ParamState::fixed}),
-                         [](const auto& info) { return std::string(info.param.name); });
+constexpr double no_ratio = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, States,
+    ::testing::Values(StateCase{"moving_up", 0.0042, 8.5497, ParamState::moving, 2035.642857142857},
+                      StateCase{"moving_down", 3.2e-06, -0.1029e-03, ParamState::moving, -32.15625},
+                      StateCase{"within", 0.0035, -0.0005, ParamState::converged, -1.0 / 7},
+                      StateCase{"exactly_the_error", 0.5, -0.5, ParamState::converged, -1.0},
+                      StateCase{"no_change", 1.55e-06, 0.0, ParamState::converged, 0.0},
+                      StateCase{"fixed", 0.0, 0.0, ParamState::fixed, no_ratio},
+                      StateCase{"fixed_even_if_it_moved", 0.0, 1.0, ParamState::fixed, no_ratio}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WrittenDecimals, MantissaAndExponent) {
     EXPECT_EQ(written_decimals("60778.5497(42)"), 4);

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,14 @@ void show_view(const QString& title) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
                 QApplication::processEvents();
             }
+}
+
+// Moves the pointer over cell (a, b) of the heat map, away first: Qt takes a move to where the pointer
+// already is (where an earlier test left it) for no move at all.
+void point_at_cell(CorrelationView* corr, int a, int b) {
+    QWidget* w = corr->plot();
+    QTest::mouseMove(w->window()->windowHandle(), QPoint(1, 1));
+    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(a, b)));
 }
 
 QTableView* lines_table() {
@@ -279,10 +288,9 @@ TEST_F(FitViewsTest, NearlyFullCorrelationsAndNegativeZeroChangesReadAsTheyAre) 
     // As the read-out writes it, with a real minus sign.
     EXPECT_EQ(corr->pairs()->item(1, 1)->text(), QString::fromUtf8("\u22120.9998")); // A - B
     corr->plot()->replot();
-    QWidget* w = corr->plot();
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
+    point_at_cell(corr, 1, 0);
     EXPECT_EQ(corr->readout()->text().toStdString(), "A \u2013 B: r = \u22120.9998");
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(3, 1)));
+    point_at_cell(corr, 3, 1);
     EXPECT_EQ(corr->readout()->text().toStdString(), "B \u2013 -DJ: r = 0.0000");
 
     show_view("Parameters");
@@ -665,12 +673,9 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
     ASSERT_TRUE(corr->has_matrix());
     EXPECT_EQ(corr->outlined(), 4); // A - DJ and B - DJK, in both triangles
     // Row B, column -DJK, as a user moves the mouse over it.
-    const QPoint at = corr->pixel_of(4, 1);
-    QWidget* w = corr->plot();
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), at));
+    point_at_cell(corr, 4, 1);
     EXPECT_EQ(corr->readout()->text().toStdString(), "B \u2013 -DJK: r = \u22120.9670");
-    const QPoint other = corr->pixel_of(0, 3);
-    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), other));
+    point_at_cell(corr, 0, 3);
     EXPECT_EQ(corr->readout()->text().toStdString(), "-DJ \u2013 A: r = 0.9510");
     // The strongest pairs, strongest first.
     ASSERT_GE(corr->pairs()->rowCount(), 3);
@@ -1098,6 +1103,21 @@ TEST_F(FitViewsTest, AViewAddedLaterTakesTheHubsState) {
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
     EXPECT_EQ(m->columnCount(), 11);
 }
+// What the heat map reads out over cell (1, 0) of each real listing: its first two parameters and their
+// correlation as the listing's matrix writes it ("1  2  0.708367"), to four decimals.
+const std::map<std::string, std::string> first_pair_readout = {
+    {"asym.fit", "A \u2013 B: r = 0.7084"},
+    {"prolate.fit", "A-B \u2013 B: r = 0.0000"},
+    {"finfit.fit", "A \u2013 B: r = \u22120.8085"},
+    {"ch3oh.fit", "E(0) \u2013 E(1): r = 0.0099"},
+    {"ch3cn.fit", "A-B \u2013 B: r = 0.0000"},
+    {"o2.fit", "E(0) \u2013 B: r = \u22120.6508"},
+    {"csf.fit", "B \u2013 1.5eQq: r = 0.0000"},
+    {"generated/ir.fit", "E(v=1) \u2013 #2 A (10000): r = \u22120.0021"},
+    {"generated/blend.fit", "A \u2013 B: r = 0.3306"},
+    {"generated/manyqn.fit", "E(v=1) \u2013 #2 A (10000): r = 0.0000"},
+    {"generated/zeroiter.fit", "A \u2013 B: r = 0.3306"},
+};
 
 // The real listings, loaded through the Load button: every view follows each of them.
 class RealListings : public ::testing::TestWithParam<corpus::Listing> {};
@@ -1140,16 +1160,10 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
     if (corr->has_matrix() && corr->matrix().n > 1) {
         show_view("Correlations");
         corr->plot()->replot();
-        QWidget* w = corr->plot();
-        // Away first, so that arriving at the cell is a move wherever an earlier test left the pointer.
-        QTest::mouseMove(w->window()->windowHandle(), QPoint(1, 1));
-        QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), corr->pixel_of(1, 0)));
-        const CorrMatrix& m = corr->matrix();
-        const double r = m.at(0, 1);
-        const QString expected =
-            std::isnan(r) ? QString::fromStdString(m.labels[0] + " \u2013 " + m.labels[1] + ": not given")
-                          : QString::fromStdString(pair_text(m.labels[0], m.labels[1], r));
-        EXPECT_EQ(corr->readout()->text(), expected);
+        point_at_cell(corr, 1, 0);
+        const auto readout = first_pair_readout.find(GetParam().file);
+        ASSERT_NE(readout, first_pair_readout.end()) << "no readout written down for " << GetParam().file;
+        EXPECT_EQ(corr->readout()->text().toStdString(), readout->second);
     } else if (!corr->has_matrix()) {
         // Shown here, not left shown by an earlier test.
         show_view("Correlations");
