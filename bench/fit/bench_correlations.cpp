@@ -13,6 +13,8 @@
 
 #include "correlations.h"
 
+using namespace inspect;
+
 namespace {
 
 struct Fit {

@@ -12,6 +12,8 @@
 #include "fit_figures.h"
 #include "store_maker.h"
 
+using namespace inspect;
+
 namespace {
 
 // The same n lines as synthetic_table(n), in another order and without every 50th one.

@@ -15,6 +15,8 @@
 #include "point_index.h"
 #include "store_maker.h"
 
+using namespace inspect;
+
 namespace {
 
 constexpr int plot_width = 1000, plot_height = 600, pick_pixels = 6;

@@ -14,6 +14,8 @@
 #include <map>
 #include <unordered_map>
 
+namespace inspect {
+
 namespace {
 
 constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
@@ -403,3 +405,5 @@ bool wants_log_scale(std::span<const double> values) {
         if (std::isfinite(v) && v > 0) lo = std::min(lo, v), hi = std::max(hi, v);
     return hi > 0 && hi / lo > 100;
 }
+
+} // namespace inspect

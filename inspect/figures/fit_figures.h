@@ -12,6 +12,8 @@
 
 #include "store.h"
 
+namespace inspect {
+
 // How far a parameter still moved in its iteration.
 enum class ParamState {
     converged, // |change| <= error
@@ -123,3 +125,5 @@ std::span<const FitParam> matrix_params(std::span<const IterationInfo> its);
 // True when the positive finite values span more than two decades (largest / smallest > 100), so a
 // logarithmic axis shows them better. Values <= 0 and non-finite ones are ignored.
 bool wants_log_scale(std::span<const double> values);
+
+} // namespace inspect

@@ -10,6 +10,8 @@
 #include <numeric>
 #include <utility>
 
+namespace inspect {
+
 double column_key(const FitTable& t, LineColumn column, int i) {
     const auto k = static_cast<std::size_t>(i);
     switch (column) {
@@ -107,3 +109,5 @@ std::string number_with_decimals(double v, int decimals) {
     s.append(static_cast<std::size_t>(decimals - have), '0');
     return s;
 }
+
+} // namespace inspect

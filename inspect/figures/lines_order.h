@@ -8,6 +8,8 @@
 
 #include "store.h"
 
+namespace inspect {
+
 enum class LineColumn {
     row,
     upper,      // upper-state quantum numbers
@@ -48,3 +50,5 @@ int number_decimals(double v);
 // exact_number(v) with zeros added up to `decimals` decimals, so that the numbers of a column line up
 // on the point; a number in exponent form, or with more decimals, as exact_number writes it.
 std::string number_with_decimals(double v, int decimals);
+
+} // namespace inspect

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+namespace inspect {
+
 namespace {
 
 bool usable(const DrawnItem& it) {
@@ -134,3 +136,5 @@ void PointIndex::find(double x, double y, double hx, double hy, std::vector<int>
     out.reserve(found.size());
     for (const auto& f : found) out.push_back(f.second);
 }
+
+} // namespace inspect

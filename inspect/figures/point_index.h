@@ -7,6 +7,8 @@
 
 #include "display.h"
 
+namespace inspect {
+
 // A uniform grid over the centres of what one redraw drew, built once per redraw. Each cell keeps the
 // largest bubble radius among its items, so a lookup visits only the cells that can hold a hit.
 class PointIndex {
@@ -34,3 +36,5 @@ class PointIndex {
     std::vector<int> order_;        // item indices grouped by cell
     std::vector<double> cell_rmax_; // per cell, its largest bubble radius
 };
+
+} // namespace inspect

@@ -2,6 +2,8 @@
 // Which unit a line's figures are in.
 #include "units.h"
 
+namespace inspect {
+
 namespace units {
 
 bool infrared(const FitTable& t, int i) {
@@ -29,3 +31,5 @@ std::string of_table(Kinds k) {
 }
 
 } // namespace units
+
+} // namespace inspect

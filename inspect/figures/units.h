@@ -7,6 +7,8 @@
 
 #include "store.h"
 
+namespace inspect {
+
 namespace units {
 
 // UTF-8 names of the two units.
@@ -36,3 +38,5 @@ const char* of_header(Kinds k);
 std::string of_table(Kinds k);
 
 } // namespace units
+
+} // namespace inspect

@@ -11,6 +11,8 @@
 
 #include "fit_figures.h"
 
+namespace inspect {
+
 namespace {
 
 QCPGraph* line_graph(QCustomPlot* plot, const QString& name, const QColor& colour,
@@ -238,3 +240,5 @@ QPoint ConvergenceView::pixel_of(int k) const {
     const QRect r = plot_->axisRect()->rect();
     return {static_cast<int>(std::lround(plot_->xAxis->coordToPixel(k))), r.center().y()};
 }
+
+} // namespace inspect

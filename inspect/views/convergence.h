@@ -16,6 +16,8 @@ class QCPGraph;
 class QCPBars;
 class QCPItemStraightLine;
 
+namespace inspect {
+
 // RMS error (old and new) and microwave RMS against the iteration, on a log axis when they span
 // more than two decades; crosses at diverging iterations, bars of the lines rejected on the right
 // axis, a line at the selected iteration. A click picks the iteration under the mouse.
@@ -53,3 +55,5 @@ class ConvergenceView : public QWidget {
     std::vector<IterationInfo> its_; // figures only: the parameter rows are not copied
     int selected_ = 0;
 };
+
+} // namespace inspect

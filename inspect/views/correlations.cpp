@@ -17,6 +17,8 @@
 #include <cstring>
 #include <new>
 
+namespace inspect {
+
 namespace {
 
 constexpr std::size_t pairs_listed = 25;
@@ -424,3 +426,5 @@ void CorrelationView::hover(QPoint pos) {
     readout_->setText(text);
     QToolTip::showText(plot_->mapToGlobal(pos), text, plot_);
 }
+
+} // namespace inspect

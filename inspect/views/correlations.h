@@ -16,6 +16,8 @@
 class QCustomPlot;
 class QCPColorMap;
 
+namespace inspect {
+
 // Cells from -1 (blue) through 0 (white) to +1 (red), parameters labelled by their labels, pairs with
 // |r| >= 0.95 outlined; hovering a cell reads out "B – DJK: r = −0.967". A listing without a matrix
 // shows a sentence saying so instead.
@@ -67,3 +69,5 @@ class CorrelationView : public QWidget {
     int outlined_ = 0;
     bool map_built_ = false;
 };
+
+} // namespace inspect

@@ -9,6 +9,8 @@
 #include "display.h"
 #include "marks.h"
 
+namespace inspect {
+
 // A diamond round each infrared line's marker. Like the marks of excluded lines it reports no data
 // range, so autoscale and the redraw's deletion never see it.
 class InfraredLayer : public OverlayPlottable {
@@ -52,3 +54,5 @@ class InfraredLayer : public OverlayPlottable {
     std::vector<int> marked_;
     bool shown_ = true;
 };
+
+} // namespace inspect

@@ -2,6 +2,7 @@
 // Drawing the marks of excluded lines and the selection ring.
 #include "marks.h"
 
+namespace inspect {
 namespace {
 
 // The item's outline in pixels: the bubble's ellipse, or an empty rectangle at a marker's centre.
@@ -48,8 +49,6 @@ void MarksLayer::draw(QCPPainter* painter) {
         }
     }
 }
-
-namespace inspect {
 
 SelectionRing::SelectionRing(QCPAxis* keyAxis, QCPAxis* valueAxis) : OverlayPlottable(keyAxis, valueAxis) {
     setSelectable(QCP::stNone);

@@ -9,6 +9,8 @@
 
 #include "display.h"
 
+namespace inspect {
+
 // A plottable drawn over the redraw's plots that cannot be clicked, has no legend entry and reports
 // no data range, so autoscale and the redraw's deletion never see it.
 class OverlayPlottable : public QCPAbstractPlottable {
@@ -50,8 +52,6 @@ class MarksLayer : public OverlayPlottable {
     std::vector<int> excluded_;
     bool excludedShown_ = true;
 };
-
-namespace inspect {
 
 // The ring round the selected line, drawn over the marks.
 class SelectionRing : public OverlayPlottable {

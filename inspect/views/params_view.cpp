@@ -14,6 +14,8 @@
 #include "lines_order.h"
 #include "save.h"
 
+namespace inspect {
+
 namespace {
 
 constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
@@ -352,3 +354,5 @@ QString ParamsView::csv() const {
         order.push_back(proxy_->mapToSource(proxy_->index(r, 0)).row());
     return model_->csv(order);
 }
+
+} // namespace inspect

@@ -15,6 +15,8 @@
 #include "store.h"
 #include "table_text.h"
 
+namespace inspect {
+
 // The parameter rows of one iteration beside those of a reference iteration (the first, or the one
 // compare mode chose). Holds copies of the rows, so a later load cannot leave it pointing at nothing.
 class ParamsModel : public QAbstractTableModel {
@@ -102,3 +104,5 @@ class ParamsView : public QWidget {
     QLabel* caption_;
     QPushButton *copy_, *save_;
 };
+
+} // namespace inspect

@@ -25,6 +25,8 @@
 #include "scan.h"
 #include "store.h"
 
+using namespace inspect;
+
 namespace {
 
 void check(bool ok, const char* what) {

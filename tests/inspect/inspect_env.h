@@ -35,9 +35,9 @@ inline QCustomPlot* plot() {
 inline inspect::Hub& hub() {
     return *inspect::hub();
 }
-inline MarksLayer* marks() {
+inline inspect::MarksLayer* marks() {
     for (int i = 0; i < plot()->plottableCount(); ++i)
-        if (auto* m = dynamic_cast<MarksLayer*>(plot()->plottable(i))) return m;
+        if (auto* m = dynamic_cast<inspect::MarksLayer*>(plot()->plottable(i))) return m;
     return nullptr;
 }
 inline inspect::SelectionRing* ring() {

@@ -30,6 +30,8 @@
 #include "seam.h"
 #include "store_maker.h"
 
+using inspect::LineColumn;
+
 using namespace env;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "lines_order.h"
 #include "seam.h"
 
+using inspect::LineColumn;
+
 using namespace env;
 
 namespace {

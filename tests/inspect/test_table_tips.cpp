@@ -7,6 +7,8 @@
 
 #include <string>
 
+using inspect::LineColumn;
+
 using namespace env;
 
 namespace {

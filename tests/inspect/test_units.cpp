@@ -18,6 +18,13 @@
 #include "params_view.h"
 #include "seam.h"
 
+using inspect::CorrelationView;
+using inspect::InfraredLayer;
+using inspect::line_column_count;
+using inspect::LineColumn;
+using inspect::ParamsModel;
+using inspect::ParamsView;
+
 using namespace env;
 
 namespace {

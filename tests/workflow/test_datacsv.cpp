@@ -21,6 +21,8 @@
 #include "seam.h"
 #include "store.h"
 
+using namespace inspect;
+
 namespace {
 
 using Row = std::vector<std::string>;

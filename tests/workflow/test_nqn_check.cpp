@@ -23,6 +23,8 @@
 #include "seam.h"
 #include "store.h"
 
+using namespace inspect;
+
 namespace {
 
 const std::string fixture = std::string(FIXTURE_DIR) + "/two_qn.fit";

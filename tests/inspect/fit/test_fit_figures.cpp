@@ -15,6 +15,8 @@
 #include "fit_store.h"
 #include "lines_order.h"
 
+using namespace inspect;
+
 namespace {
 
 struct StateCase {

@@ -26,8 +26,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +46,8 @@
 #include "panel_values.h"
 #include "seam.h"
 #include "views.h"
+
+using namespace inspect;
 
 namespace {
 
