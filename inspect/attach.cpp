@@ -34,8 +34,8 @@ Hub* hub() {
 
 void inspect_attach(int panel) {
     using namespace inspect;
-    QWidget* top = host::panelTop(panel);
-    if (the_hub || !top || !host::graphPlot(panel, PANEL_GRAPH)) return;
+    QWidget* top = host::panel_top(panel);
+    if (the_hub || !top || !host::graph_plot(panel, PANEL_GRAPH)) return;
     the_hub = new Hub(panel, top);
     QObject::connect(the_hub, &QObject::destroyed, [] { the_hub = nullptr; });
     attach_status(*the_hub);

@@ -52,7 +52,7 @@ void keep_layout(int panel, const QMainWindow& area) {
 
 void place_views(Hub& hub, const DockedViews& views) {
     const int panel = hub.panel();
-    QMainWindow* area = host::viewArea(panel, PANEL_GRAPH);
+    QMainWindow* area = host::view_area(panel, PANEL_GRAPH);
     if (!area) return;
     QMenu* menu = host::menu(panel, QObject::tr("&View"));
     const auto dock = [&](const Slot& slot) -> QDockWidget* {

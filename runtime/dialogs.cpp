@@ -257,7 +257,7 @@ QWidget* panelWidget(int panel) {
     return p ? p->top.data() : nullptr;
 }
 
-QWidget* controlWidget(int panel, int control) {
+QWidget* control_widget(int panel, int control) {
     rt::Control* c = rt::findControl(panel, control);
     return c ? c->widget.data() : nullptr;
 }
@@ -267,7 +267,7 @@ static rt::GraphState* graphOf(int panel, int control) {
     return c && c->graph && c->graph->plot ? c->graph.get() : nullptr;
 }
 
-QCustomPlot* graphPlot(int panel, int control) {
+QCustomPlot* graph_plot(int panel, int control) {
     rt::GraphState* g = graphOf(panel, control);
     return g ? g->plot.data() : nullptr;
 }

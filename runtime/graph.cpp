@@ -248,13 +248,13 @@ QByteArray encodeBmp(const QImage& source) {
     return out;
 }
 
-// Runs render with the graph as its image shows it: without its label unless includeLabel, without the
+// Runs render with the graph as its image shows it: without its label unless include_label, without the
 // views' layers unless withViews.
-void renderForExport(GraphState& g, bool includeLabel, bool withViews,
+void renderForExport(GraphState& g, bool include_label, bool withViews,
                      const std::function<void(QCustomPlot&)>& render) {
     QCPLayoutGrid* layout = g.plot->plotLayout();
     // Hiding keeps the title's row; taking it out alone still draws it: do both.
-    const bool dropLabel = !includeLabel && layout->hasElement(0, 0) && layout->element(0, 0) == g.title;
+    const bool dropLabel = !include_label && layout->hasElement(0, 0) && layout->element(0, 0) == g.title;
     if (dropLabel) {
         g.title->setVisible(false);
         layout->take(g.title);
@@ -669,16 +669,17 @@ int GetAxisScalingMode(int panel, int control, int axis, int* mode, double* min,
     return 0;
 }
 
-bool host::renderGraph(int panel, int control, bool includeLabel,
-                       const std::function<void(QCustomPlot&)>& render) {
+bool host::render_graph(int panel, int control, bool include_label,
+                        const std::function<void(QCustomPlot&)>& render) {
     int error = 0;
     GraphState* g = findGraph(panel, control, error);
     if (!g) return false;
-    renderForExport(*g, includeLabel, true, render);
+    renderForExport(*g, include_label, true, render);
     return true;
 }
 
-int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, int width, const char* path) {
+int SaveCtrlDisplayToFile(int panel, int control, int include_label, int height, int width,
+                          const char* path) {
     // A failure below must not be explained by an older, unrelated reason.
     setError("");
     Control* c = findControl(panel, control);
@@ -705,7 +706,7 @@ int SaveCtrlDisplayToFile(int panel, int control, int includeLabel, int height, 
     }
     QImage image;
     if (c->kind == Kind::Graph) {
-        renderForExport(*c->graph, includeLabel != 0, false,
+        renderForExport(*c->graph, include_label != 0, false,
                         [&](QCustomPlot& plot) { image = plot.toPixmap(width, height, 1.0).toImage(); });
     } else {
         image = c->widget->grab().toImage().scaled(width, height, Qt::IgnoreAspectRatio,

@@ -89,22 +89,22 @@ void showAll(const QList<QWidget*>& widgets) {
 
 namespace host {
 
-QWidget* panelTop(int panel) {
+QWidget* panel_top(int panel) {
     rt::Panel* p = rt::findPanel(panel);
     return p ? p->top.data() : nullptr;
 }
 
-QWidget* controlWidget(int panel, int control) {
+QWidget* control_widget(int panel, int control) {
     rt::Control* c = rt::findControl(panel, control);
     return c ? c->widget.data() : nullptr;
 }
 
-QCustomPlot* graphPlot(int panel, int control) {
+QCustomPlot* graph_plot(int panel, int control) {
     rt::Control* c = rt::findControl(panel, control);
     return c && c->kind == rt::Kind::Graph && c->graph ? c->graph->plot.data() : nullptr;
 }
 
-QMainWindow* viewArea(int panel, int control) {
+QMainWindow* view_area(int panel, int control) {
     rt::Control* c = rt::findControl(panel, control);
     if (!c || c->kind != rt::Kind::Graph) return nullptr;
     QWidget* placeholder = c->widget;
@@ -127,7 +127,7 @@ QMainWindow* viewArea(int panel, int control) {
 
 QDockWidget* add_dock(int panel, int control, QWidget* view, const QString& name, const QString& title,
                       DockArea where) {
-    QMainWindow* area = viewArea(panel, control);
+    QMainWindow* area = view_area(panel, control);
     if (!area || !view) return nullptr;
     const Qt::DockWidgetArea side =
         where == DockArea::below_graph ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea;
@@ -148,7 +148,7 @@ QDockWidget* add_dock(int panel, int control, QWidget* view, const QString& name
     return dock;
 }
 
-bool addRowBelow(int panel, int control, const QString& label, QWidget* field) {
+bool add_row_below(int panel, int control, const QString& label, QWidget* field) {
     rt::Control* c = rt::findControl(panel, control);
     if (!c || !c->widget || !field) return false;
     int row = -1;
@@ -227,11 +227,11 @@ bool add_row_below(int panel, int control, const QList<QWidget*>& widgets) {
 }
 
 void set_window_title(int panel, const QString& title) {
-    if (QWidget* top = panelTop(panel)) top->setWindowTitle(title);
+    if (QWidget* top = panel_top(panel)) top->setWindowTitle(title);
 }
 
 void grow_window(int panel, QSize wanted) {
-    QWidget* top = panelTop(panel);
+    QWidget* top = panel_top(panel);
     if (!top) return;
     const QScreen* screen = top->screen();
     const QSize room = screen ? screen->availableGeometry().size() - QSize(80, 80) : top->size();
@@ -240,7 +240,7 @@ void grow_window(int panel, QSize wanted) {
 }
 
 void lay_out_now(int panel) {
-    QWidget* top = panelTop(panel);
+    QWidget* top = panel_top(panel);
     if (!top || !top->layout()) return;
     top->layout()->activate();
     for (QMainWindow* area : top->findChildren<QMainWindow*>())
@@ -248,17 +248,17 @@ void lay_out_now(int panel) {
 }
 
 QByteArray window_geometry(int panel) {
-    QWidget* top = panelTop(panel);
+    QWidget* top = panel_top(panel);
     return top ? top->saveGeometry() : QByteArray();
 }
 
 bool restore_window_geometry(int panel, const QByteArray& geometry) {
-    QWidget* top = panelTop(panel);
+    QWidget* top = panel_top(panel);
     return top && !geometry.isEmpty() && top->restoreGeometry(geometry);
 }
 
 QMenu* menu(int panel, const QString& title) {
-    QWidget* top = panelTop(panel);
+    QWidget* top = panel_top(panel);
     if (!top || !top->layout()) return nullptr;
     auto* bar = qobject_cast<QMenuBar*>(top->layout()->menuBar());
     if (!bar) {
@@ -281,7 +281,7 @@ bool on_close(int panel, std::function<void()> done) {
     return true;
 }
 
-bool addViewLayer(int panel, int control, const QString& layer) {
+bool add_view_layer(int panel, int control, const QString& layer) {
     rt::Control* c = rt::findControl(panel, control);
     if (!c || c->kind != rt::Kind::Graph || !c->graph || !c->graph->plot || !c->graph->plot->layer(layer))
         return false;
@@ -290,7 +290,7 @@ bool addViewLayer(int panel, int control, const QString& layer) {
     return true;
 }
 
-bool commitControl(int panel, int control) {
+bool commit_control(int panel, int control) {
     if (!rt::findControl(panel, control)) return false;
     rt::commit(panel, control);
     return true;

@@ -50,8 +50,8 @@ const std::vector<Message>& messages();
 
 // Widgets behind handles; null when the handle or id is unknown.
 QWidget* panelWidget(int panel);
-QWidget* controlWidget(int panel, int control);
-QCustomPlot* graphPlot(int panel, int control);
+QWidget* control_widget(int panel, int control);
+QCustomPlot* graph_plot(int panel, int control);
 
 // The ovals of a graph, as drawn (rectangles normalised).
 struct OvalInfo {

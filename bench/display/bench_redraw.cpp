@@ -66,7 +66,7 @@ struct BareScatter {
             x[i] = mode == 0 ? t.mfs[static_cast<std::size_t>(i)] : t.qn_run(0)[i];
             y[i] = mode == 0 ? t.res[static_cast<std::size_t>(i)] : t.qn_run(1)[i];
         }
-        const QWidget* panelGraph = seam::controlWidget(panelhandle, PANEL_GRAPH);
+        const QWidget* panelGraph = seam::control_widget(panelhandle, PANEL_GRAPH);
         plot.resize(panelGraph ? panelGraph->size() : QSize(800, 600));
         plot.show();
         graph = plot.addGraph();

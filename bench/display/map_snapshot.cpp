@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     QApplication::processEvents();
 
-    QWidget* graph = seam::controlWidget(panelhandle, PANEL_GRAPH);
+    QWidget* graph = seam::control_widget(panelhandle, PANEL_GRAPH);
     if (!graph || !graph->grab().save(QString::fromStdString(out))) {
         std::fprintf(stderr, "cannot save %s\n", out.c_str());
         return 1;

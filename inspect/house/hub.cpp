@@ -30,13 +30,13 @@ const FitTable* Hub::table() const {
 void Hub::select(int row) {
     const FitTable* t = table();
     if (!t || row < 0 || row >= t->rows) row = -1;
-    selectedLine_ = row >= 0 ? t->line_number(row) : 0;
+    selected_line_ = row >= 0 ? t->line_number(row) : 0;
     if (row == selected_) return;
     selected_ = row;
-    emit selectionChanged(row);
+    emit selection_changed(row);
 }
 
-void Hub::selectLine(int number) {
+void Hub::select_line(int number) {
     const FitTable* t = table();
     select(t && number > 0 ? t->row_of_line(number) : -1);
 }
@@ -53,11 +53,11 @@ void Hub::refresh() {
     iteration_ = shown_iteration(panel_);
     const FitTable* t = table();
     if (selected_ >= 0) {
-        const int row = other_file || !t ? -1 : t->row_of_line(selectedLine_);
-        if (row < 0) selectedLine_ = 0;
+        const int row = other_file || !t ? -1 : t->row_of_line(selected_line_);
+        if (row < 0) selected_line_ = 0;
         if (row != selected_) {
             selected_ = row;
-            emit selectionChanged(row);
+            emit selection_changed(row);
         }
     }
     const bool compared = comparison_.follow(listing, other_file);

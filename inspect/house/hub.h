@@ -48,29 +48,29 @@ class Hub : public QObject {
     // The selected line: a row index of that table, or -1 for none. The selection is kept by the
     // line's own number, so it stays across redraws, iteration changes and a new load of the same file
     // while a row has that number (at whatever position), and is cleared by a load of another file.
-    int selectedRow() const { return selected_; }
+    int selected_row() const { return selected_; }
     // The selected line's own number, or 0 for none.
-    int selectedLine() const { return selected_ >= 0 ? selectedLine_ : 0; }
+    int selected_line() const { return selected_ >= 0 ? selected_line_ : 0; }
 
-    // Selects `row` (-1 clears; a row outside the table clears). Emits selectionChanged when it changes.
+    // Selects `row` (-1 clears; a row outside the table clears). Emits selection_changed when it changes.
     void select(int row);
     // Selects the row of line number `number` (none: clears).
-    void selectLine(int number);
+    void select_line(int number);
 
     // Called from drawn_hook: takes the listing and the iteration, keeps or clears the selection,
     // brings the comparison up to date, then emits refreshed (and the comparison's changed when it did).
     void refresh();
 
   signals:
-    // After every redraw and every load; `listingChanged` is true after a load.
-    void refreshed(bool listingChanged);
-    void selectionChanged(int row);
+    // After every redraw and every load; `listing_changed` is true after a load.
+    void refreshed(bool listing_changed);
+    void selection_changed(int row);
 
   private:
     int panel_;
     int iteration_ = 0;
     int selected_ = -1;
-    int selectedLine_ = 0;
+    int selected_line_ = 0;
     unsigned long long loads_ = 0;
     std::string path_; // the listing the selection belongs to
     bool listing_changed_ = false, other_file_ = false;

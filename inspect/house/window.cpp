@@ -38,14 +38,14 @@ void attach_window(Hub& hub) {
     // The lines table docks below the graph: give the window the room for both where the screen has it.
     host::grow_window(panel, QSize(1480, 940));
     // A long path in the status line must not widen the window.
-    if (QWidget* status = host::controlWidget(panel, PANEL_STATUS)) {
+    if (QWidget* status = host::control_widget(panel, PANEL_STATUS)) {
         status->setSizePolicy(QSizePolicy::Ignored, status->sizePolicy().verticalPolicy());
         status->setToolTip("Why the last redraw could not draw everything; when there is nothing to say, the "
                            "listing shown and when it was loaded");
     }
-    QObject::connect(&hub, &Hub::refreshed, &hub, [panel, &hub](bool listingChanged) {
+    QObject::connect(&hub, &Hub::refreshed, &hub, [panel, &hub](bool listing_changed) {
         const QString path = QString::fromStdString(hub.listing_path());
-        if (listingChanged) loaded_at = QDateTime::currentDateTime();
+        if (listing_changed) loaded_at = QDateTime::currentDateTime();
         host::set_window_title(panel, path.isEmpty()
                                           ? QStringLiteral("fitlens")
                                           : QFileInfo(path).fileName() + QStringLiteral(" — fitlens"));
@@ -53,7 +53,7 @@ void attach_window(Hub& hub) {
         if (!line) return;
         // No redraw ran for a listing without lines: the redraw's note, and a reload's, are about the one
         // before.
-        if (listingChanged && nlines <= 0) line->set_note(NoteSource::display, {});
+        if (listing_changed && nlines <= 0) line->set_note(NoteSource::display, {});
         line->set_note(NoteSource::listing, listing_note());
     });
 }

@@ -242,13 +242,13 @@ CorrelationView::CorrelationView(QWidget* parent)
     pairs_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     pairs_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
 
-    auto* mapSide = new QWidget(this);
-    auto* mapLayout = new QVBoxLayout(mapSide);
-    mapLayout->setContentsMargins(0, 0, 0, 0);
-    mapLayout->addWidget(plot_, 1);
-    mapLayout->addWidget(readout_);
+    auto* map_side = new QWidget(this);
+    auto* map_layout = new QVBoxLayout(map_side);
+    map_layout->setContentsMargins(0, 0, 0, 0);
+    map_layout->addWidget(plot_, 1);
+    map_layout->addWidget(readout_);
     auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(mapSide);
+    split->addWidget(map_side);
     split->addWidget(pairs_);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);

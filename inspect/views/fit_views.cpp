@@ -31,7 +31,7 @@ const char* const reference_layer = "reference";
 FitViews::FitViews(Hub& hub)
     : QObject(&hub), hub_(hub), params_(new ParamsView), convergence_(new ConvergenceView),
       correlations_(new CorrelationView), compare_(new QCheckBox("Compare with iteration")),
-      reference_(new QSpinBox), note_(new QLabel), graph_(host::graphPlot(hub.panel(), PANEL_GRAPH)) {
+      reference_(new QSpinBox), note_(new QLabel), graph_(host::graph_plot(hub.panel(), PANEL_GRAPH)) {
     compare_->setObjectName("compareCheck");
     compare_->setToolTip("Draw this iteration's residuals in light grey under the graph's, and show how each "
                          "line and parameter moved between the two iterations");
@@ -49,31 +49,31 @@ FitViews::FitViews(Hub& hub)
 
     const int panel = hub.panel();
     auto* row = new QWidget;
-    auto* rowLayout = new QVBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* row_layout = new QVBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
     auto* line = new QHBoxLayout;
     line->addWidget(compare_);
     line->addWidget(reference_);
     line->addStretch(1);
-    rowLayout->addLayout(line);
-    rowLayout->addWidget(note_);
-    if (!host::addRowBelow(panel, PANEL_ITERATION, QString(), row)) delete row;
+    row_layout->addLayout(line);
+    row_layout->addWidget(note_);
+    if (!host::add_row_below(panel, PANEL_ITERATION, QString(), row)) delete row;
 
     if (graph_ && !graph_->layer(reference_layer))
         graph_->addLayer(reference_layer, graph_->layer("main"), QCustomPlot::limBelow);
-    host::addViewLayer(panel, PANEL_GRAPH, reference_layer);
+    host::add_view_layer(panel, PANEL_GRAPH, reference_layer);
 
     convergence_->picked = [panel](int k) {
         // Exactly what typing k into the Iteration control and pressing Enter does.
         SetCtrlVal(panel, PANEL_ITERATION, k);
-        host::commitControl(panel, PANEL_ITERATION);
+        host::commit_control(panel, PANEL_ITERATION);
     };
     // The controls set the comparison and show what it holds; the views follow it.
     Comparison& comparison = hub.comparison();
     connect(compare_, &QCheckBox::toggled, &comparison, &Comparison::set_on);
     connect(reference_, &QSpinBox::valueChanged, &comparison, &Comparison::set_reference);
     connect(&comparison, &Comparison::changed, this, [this] { update_compare(); });
-    connect(&hub, &Hub::refreshed, this, [this](bool listingChanged) { refresh(listingChanged); });
+    connect(&hub, &Hub::refreshed, this, [this](bool listing_changed) { refresh(listing_changed); });
     refresh(true);
 }
 
@@ -82,8 +82,8 @@ std::span<const IterationInfo> FitViews::store_iterations() {
     return std::span<const IterationInfo>(iterations).first(n);
 }
 
-void FitViews::refresh(bool listingChanged) {
-    if (listingChanged) {
+void FitViews::refresh(bool listing_changed) {
+    if (listing_changed) {
         const std::span<const IterationInfo> its = store_iterations();
         convergence_->set_iterations(its, iteration());
         correlations_->set_matrix(::correlations, matrix_params(its), ::nparams);

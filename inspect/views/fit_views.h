@@ -53,7 +53,7 @@ class FitViews : public QObject {
     static std::span<const IterationInfo> store_iterations();
 
   private:
-    void refresh(bool listingChanged);
+    void refresh(bool listing_changed);
     void update_compare();
     void draw_reference();
     void update_lines_columns();

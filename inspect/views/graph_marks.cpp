@@ -24,7 +24,7 @@ class ExcludedMarks : public QObject {
         if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
         marks_ = new MarksLayer(plot_->xAxis, plot_->yAxis);
         marks_->setLayer("inspect");
-        host::addViewLayer(hub.panel(), PANEL_GRAPH, "inspect");
+        host::add_view_layer(hub.panel(), PANEL_GRAPH, "inspect");
 
         count_ = new QSpinBox;
         count_->setObjectName("excludedOut");
@@ -39,10 +39,10 @@ class ExcludedMarks : public QObject {
         box_->setChecked(true);
         box_->setToolTip("A grey cross over the marker, a dashed ring round the bubble, of every line "
                          "the fit left out");
-        host::addRowBelow(hub.panel(), PANEL_NROWS, QString(), box_);
-        host::addRowBelow(hub.panel(), PANEL_NROWS, "Not used in fit:", count_);
+        host::add_row_below(hub.panel(), PANEL_NROWS, QString(), box_);
+        host::add_row_below(hub.panel(), PANEL_NROWS, "Not used in fit:", count_);
         connect(box_, &QCheckBox::toggled, this, [this](bool on) {
-            marks_->setExcludedShown(on);
+            marks_->set_excluded_shown(on);
             plot_->replot(QCustomPlot::rpQueuedReplot);
         });
         connect(&hub, &Hub::refreshed, this, [this] { refreshed(); });

@@ -69,13 +69,13 @@ class GraphNavigation : public QObject {
     void press(QMouseEvent* e) {
         plot_->setFocus(Qt::MouseFocusReason);
         if (!in_plot_area(*plot_, e->position())) return;
-        pressPos_ = e->position().toPoint();
-        pressX_ = plot_->xAxis->range();
-        pressY_ = plot_->yAxis->range();
+        press_pos_ = e->position().toPoint();
+        press_x_ = plot_->xAxis->range();
+        press_y_ = plot_->yAxis->range();
         if (e->button() == Qt::RightButton ||
             (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier))) {
             drag_ = Drag::band;
-            band_->setGeometry(QRect(pressPos_, QSize()));
+            band_->setGeometry(QRect(press_pos_, QSize()));
             band_->show();
         } else if (e->button() == Qt::LeftButton) {
             drag_ = Drag::maybe_pan;
@@ -85,20 +85,20 @@ class GraphNavigation : public QObject {
     void move(QMouseEvent* e) {
         const QPoint p = e->position().toPoint();
         if (drag_ == Drag::band) {
-            band_->setGeometry(QRect(pressPos_, p).normalized().intersected(plot_->axisRect()->rect()));
+            band_->setGeometry(QRect(press_pos_, p).normalized().intersected(plot_->axisRect()->rect()));
             return;
         }
         if (drag_ == Drag::maybe_pan &&
-            (p - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+            (p - press_pos_).manhattanLength() >= QApplication::startDragDistance()) {
             drag_ = Drag::pan;
             plot_->setCursor(Qt::ClosedHandCursor);
         }
         if (drag_ == Drag::pan) {
             const QRect r = plot_->axisRect()->rect();
-            const double dx = (p.x() - pressPos_.x()) * pressX_.size() / std::max(1, r.width());
-            const double dy = (p.y() - pressPos_.y()) * pressY_.size() / std::max(1, r.height());
-            set_ranges(QCPRange(pressX_.lower - dx, pressX_.upper - dx),
-                       QCPRange(pressY_.lower + dy, pressY_.upper + dy));
+            const double dx = (p.x() - press_pos_.x()) * press_x_.size() / std::max(1, r.width());
+            const double dy = (p.y() - press_pos_.y()) * press_y_.size() / std::max(1, r.height());
+            set_ranges(QCPRange(press_x_.lower - dx, press_x_.upper - dx),
+                       QCPRange(press_y_.lower + dy, press_y_.upper + dy));
         }
     }
 
@@ -107,8 +107,9 @@ class GraphNavigation : public QObject {
         drag_ = Drag::none;
         if (was == Drag::band) {
             band_->hide();
-            const QRect r =
-                QRect(pressPos_, e->position().toPoint()).normalized().intersected(plot_->axisRect()->rect());
+            const QRect r = QRect(press_pos_, e->position().toPoint())
+                                .normalized()
+                                .intersected(plot_->axisRect()->rect());
             if (r.width() >= 4 && r.height() >= 4)
                 set_ranges(
                     QCPRange(plot_->xAxis->pixelToCoord(r.left()), plot_->xAxis->pixelToCoord(r.right())),
@@ -148,18 +149,18 @@ class GraphNavigation : public QObject {
         const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
         if (delta == 0) return;
         // Over the plot both axes zoom; over an axis's numbers only that axis does.
-        const bool inX = p.x() >= r.left() && p.x() <= r.right();
-        const bool inY = p.y() >= r.top() && p.y() <= r.bottom();
-        const bool zoomX = inX && (inY || p.y() > r.bottom());
-        const bool zoomY = inY && (inX || p.x() < r.left());
-        if (!zoomX && !zoomY) return;
+        const bool in_x = p.x() >= r.left() && p.x() <= r.right();
+        const bool in_y = p.y() >= r.top() && p.y() <= r.bottom();
+        const bool zoom_x = in_x && (in_y || p.y() > r.bottom());
+        const bool zoom_y = in_y && (in_x || p.x() < r.left());
+        if (!zoom_x && !zoom_y) return;
         const double f = std::pow(wheel_step, delta / 120.0);
         const auto about = [f](QCPRange range, double c) {
             return QCPRange(c - (c - range.lower) * f, c + (range.upper - c) * f);
         };
         QCPRange x = plot_->xAxis->range(), y = plot_->yAxis->range();
-        if (zoomX) x = about(x, plot_->xAxis->pixelToCoord(p.x()));
-        if (zoomY) y = about(y, plot_->yAxis->pixelToCoord(p.y()));
+        if (zoom_x) x = about(x, plot_->xAxis->pixelToCoord(p.x()));
+        if (zoom_y) y = about(y, plot_->yAxis->pixelToCoord(p.y()));
         set_ranges(x, y);
     }
 
@@ -167,8 +168,8 @@ class GraphNavigation : public QObject {
     QCustomPlot* plot_;
     QRubberBand* band_;
     enum class Drag { none, maybe_pan, pan, band } drag_ = Drag::none;
-    QPoint pressPos_;
-    QCPRange pressX_, pressY_;
+    QPoint press_pos_;
+    QCPRange press_x_, press_y_;
 };
 
 } // namespace

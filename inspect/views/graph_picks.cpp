@@ -41,7 +41,7 @@ std::vector<int> GraphPicks::hits_at(QPointF p) const {
 }
 
 void attach_graph(Hub& hub) {
-    QCustomPlot* plot = host::graphPlot(hub.panel(), PANEL_GRAPH);
+    QCustomPlot* plot = host::graph_plot(hub.panel(), PANEL_GRAPH);
     if (!plot) return;
     plot->setFocusPolicy(Qt::StrongFocus);
     auto* picks = new GraphPicks(hub, plot);

@@ -62,8 +62,8 @@ class GraphReadout : public QObject {
         plot_->installEventFilter(this);
         // The table's decimals follow its table; measured at the first hover over a new one, so a load
         // does not pay for them twice (a table whose listing did not print them takes a pass over it).
-        connect(&hub, &Hub::refreshed, this, [this](bool listingChanged) {
-            if (listingChanged || hub_.table() != table_) stale_ = true;
+        connect(&hub, &Hub::refreshed, this, [this](bool listing_changed) {
+            if (listing_changed || hub_.table() != table_) stale_ = true;
         });
     }
 

@@ -24,11 +24,11 @@ class GraphSelection : public QObject {
         if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
         ring_ = new SelectionRing(plot_->xAxis, plot_->yAxis);
         ring_->setLayer("inspect");
-        host::addViewLayer(hub.panel(), PANEL_GRAPH, "inspect");
+        host::add_view_layer(hub.panel(), PANEL_GRAPH, "inspect");
         setObjectName("graphSelection");
         plot_->installEventFilter(this);
         connect(&hub, &Hub::refreshed, this, [this] { refreshed(); });
-        connect(&hub, &Hub::selectionChanged, this, [this](int row) { show(row); });
+        connect(&hub, &Hub::selection_changed, this, [this](int row) { show(row); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -39,13 +39,13 @@ class GraphSelection : public QObject {
             plot_->setFocus(Qt::MouseFocusReason);
             pressed_ = e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ControlModifier) &&
                        in_plot_area(*plot_, e->position());
-            pressPos_ = e->position().toPoint();
+            press_pos_ = e->position().toPoint();
             return false;
         }
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (pressed_ &&
-                (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance())
+                (e->position().toPoint() - press_pos_).manhattanLength() >= QApplication::startDragDistance())
                 pressed_ = false;
             return false;
         }
@@ -74,18 +74,19 @@ class GraphSelection : public QObject {
   private:
     void refreshed() {
         const FitTable* t = hub_.table();
-        itemOfRow_.assign(t ? static_cast<std::size_t>(t->rows) : 0, -1);
+        item_of_row_.assign(t ? static_cast<std::size_t>(t->rows) : 0, -1);
         if (t)
             for (std::size_t k = 0; k < drawn.items.size(); ++k) {
                 const int row = drawn.items[k].row;
                 if (row >= 0 && row < t->rows)
-                    itemOfRow_[static_cast<std::size_t>(row)] = static_cast<int>(k);
+                    item_of_row_[static_cast<std::size_t>(row)] = static_cast<int>(k);
             }
-        show(hub_.selectedRow());
+        show(hub_.selected_row());
     }
 
     void show(int row) {
-        const int item = row >= 0 && static_cast<std::size_t>(row) < itemOfRow_.size() ? itemOfRow_[row] : -1;
+        const int item =
+            row >= 0 && static_cast<std::size_t>(row) < item_of_row_.size() ? item_of_row_[row] : -1;
         ring_->set(&drawn.items, item);
         plot_->replot(QCustomPlot::rpQueuedReplot);
     }
@@ -97,7 +98,7 @@ class GraphSelection : public QObject {
             return;
         }
         // A click again on the selected line, where others lie too, moves on to the next of them.
-        const int selected = hub_.selectedRow();
+        const int selected = hub_.selected_row();
         std::size_t next = 0;
         for (std::size_t k = 0; k < hits.size(); ++k)
             if (drawn.items[static_cast<std::size_t>(hits[k])].row == selected) next = (k + 1) % hits.size();
@@ -108,9 +109,9 @@ class GraphSelection : public QObject {
     QCustomPlot* plot_;
     const GraphPicks& picks_;
     SelectionRing* ring_;
-    std::vector<int> itemOfRow_;
+    std::vector<int> item_of_row_;
     bool pressed_ = false;
-    QPoint pressPos_;
+    QPoint press_pos_;
 };
 
 } // namespace

@@ -34,7 +34,7 @@ class Infrared : public QObject {
         if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
         layer_ = new InfraredLayer(plot_->xAxis, plot_->yAxis);
         layer_->setLayer("inspect");
-        host::addViewLayer(hub.panel(), PANEL_GRAPH, "inspect");
+        host::add_view_layer(hub.panel(), PANEL_GRAPH, "inspect");
 
         count_ = new QSpinBox;
         count_->setObjectName("infraredOut");
@@ -49,10 +49,10 @@ class Infrared : public QObject {
         box_->setChecked(true);
         box_->setToolTip("A blue diamond round the marker of every infrared line, in the residual plots of "
                          "a listing with both microwave and infrared lines");
-        host::addRowBelow(hub.panel(), PANEL_NROWS, QString(), box_);
-        host::addRowBelow(hub.panel(), PANEL_NROWS, "Infrared lines:", count_);
+        host::add_row_below(hub.panel(), PANEL_NROWS, QString(), box_);
+        host::add_row_below(hub.panel(), PANEL_NROWS, "Infrared lines:", count_);
         connect(box_, &QCheckBox::toggled, this, [this](bool on) {
-            layer_->setShown(on);
+            layer_->set_shown(on);
             plot_->replot(QCustomPlot::rpQueuedReplot);
         });
         connect(&hub, &Hub::refreshed, this, [this](bool) { refreshed(); });
@@ -74,13 +74,13 @@ class Infrared : public QObject {
                     marked.push_back(static_cast<int>(k));
             }
         layer_->set(&drawn.items, std::move(marked));
-        nameUnits(t ? QString::fromStdString(units::of_table(kinds)) : QString());
+        name_units(t ? QString::fromStdString(units::of_table(kinds)) : QString());
         plot_->replot(QCustomPlot::rpQueuedReplot);
     }
 
     // The residual, and the measured frequency it is plotted against, are in the lines' units; a
     // quantum number has none.
-    void nameUnits(const QString& unit) {
+    void name_units(const QString& unit) {
         const int h = hub_.panel();
         const bool residuals = is_marker_mode(drawn.mode);
         const auto rename = [h](int attribute, const QString& u) {
@@ -104,7 +104,7 @@ class Infrared : public QObject {
 } // namespace
 
 void attach_units(Hub& hub) {
-    if (QCustomPlot* plot = host::graphPlot(hub.panel(), PANEL_GRAPH)) new Infrared(hub, plot);
+    if (QCustomPlot* plot = host::graph_plot(hub.panel(), PANEL_GRAPH)) new Infrared(hub, plot);
 }
 
 } // namespace inspect

@@ -26,7 +26,7 @@ class InfraredLayer : public OverlayPlottable {
         marked_ = std::move(marked);
     }
     const std::vector<int>& marked() const { return marked_; }
-    void setShown(bool on) { shown_ = on; }
+    void set_shown(bool on) { shown_ = on; }
     bool shown() const { return shown_; }
 
   protected:

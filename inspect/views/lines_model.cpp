@@ -16,24 +16,24 @@
 
 namespace inspect {
 
-void LinesModel::refresh(const FitTable* table, bool listingChanged) {
-    if (listingChanged || table != table_) {
+void LinesModel::refresh(const FitTable* table, bool listing_changed) {
+    if (listing_changed || table != table_) {
         beginResetModel();
         table_ = table;
         const units::Kinds kinds = units::count(table);
         unit_ = QString::fromUtf8(units::of_header(kinds));
         mixed_ = kinds.both();
-        takeDecimals();
-        sorted_ = orderedRows();
-        takeDrawn();
-        applyFilter();
+        take_decimals();
+        sorted_ = ordered_rows();
+        take_drawn();
+        apply_filter();
         endResetModel();
         return;
     }
-    takeDrawn();
-    if (onlyDrawn_) {
+    take_drawn();
+    if (only_drawn_) {
         beginResetModel();
-        applyFilter();
+        apply_filter();
         endResetModel();
     } else if (!shown_.empty()) {
         emit dataChanged(index(0, 0), index(static_cast<int>(shown_.size()) - 1, columnCount() - 1));
@@ -86,19 +86,19 @@ QString shown_line_text(const FitTable& t, int line, LineColumn column, const st
     return QString::fromStdString(number_with_decimals(column_key(t, column, line), decimals[c]));
 }
 
-void LinesModel::takeDecimals() {
+void LinesModel::take_decimals() {
     decimals_ = table_ ? line_decimals(*table_) : std::vector<int>(line_column_count, -1);
 }
 
-QString LinesModel::cellText(int line, LineColumn column, bool exact) const {
+QString LinesModel::cell_text(int line, LineColumn column, bool exact) const {
     if (exact) return line_cell_text(*table_, line, column, true);
     return shown_line_text(*table_, line, column, decimals_);
 }
 
-void LinesModel::takeDrawn() {
+void LinesModel::take_drawn() {
     const std::size_t n = table_ ? static_cast<std::size_t>(table_->rows) : 0;
     state_.assign(n, not_drawn);
-    mapMode_ = drawn.mode == mode_map;
+    map_mode_ = drawn.mode == mode_map;
     for (const DrawnItem& it : drawn.items)
         if (it.row >= 0 && static_cast<std::size_t>(it.row) < n)
             state_[static_cast<std::size_t>(it.row)] = drawn_now;
@@ -106,25 +106,25 @@ void LinesModel::takeDrawn() {
         if (row >= 0 && static_cast<std::size_t>(row) < n) state_[static_cast<std::size_t>(row)] = held_back;
 }
 
-void LinesModel::applyFilter() {
+void LinesModel::apply_filter() {
     shown_.clear();
     pos_.assign(table_ ? static_cast<std::size_t>(table_->rows) : 0, -1);
     for (int line : sorted_) {
-        if (onlyDrawn_ && state_[static_cast<std::size_t>(line)] != drawn_now) continue;
+        if (only_drawn_ && state_[static_cast<std::size_t>(line)] != drawn_now) continue;
         pos_[static_cast<std::size_t>(line)] = static_cast<int>(shown_.size());
         shown_.push_back(line);
     }
 }
 
-void LinesModel::setOnlyDrawn(bool on) {
-    if (on == onlyDrawn_) return;
+void LinesModel::set_only_drawn(bool on) {
+    if (on == only_drawn_) return;
     beginResetModel();
-    onlyDrawn_ = on;
-    applyFilter();
+    only_drawn_ = on;
+    apply_filter();
     endResetModel();
 }
 
-int LinesModel::viewRowOf(int line) const {
+int LinesModel::view_row_of(int line) const {
     return line >= 0 && static_cast<std::size_t>(line) < pos_.size() ? pos_[static_cast<std::size_t>(line)]
                                                                      : -1;
 }
@@ -137,7 +137,7 @@ int LinesModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : line_column_count + static_cast<int>(extra_.size());
 }
 
-QString LinesModel::columnTitle(LineColumn column, const QString& unit) {
+QString LinesModel::column_title(LineColumn column, const QString& unit) {
     const auto with_unit = [&unit](const char* name) { return QStringLiteral("%1 (%2)").arg(name, unit); };
     switch (column) {
     case LineColumn::row:
@@ -203,22 +203,22 @@ QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exac
 QVariant LinesModel::data(const QModelIndex& index, int role) const {
     if (!table_ || !index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
     const int line = shown_[static_cast<std::size_t>(index.row())];
-    if (role == exact_role) return sectionText(line, index.column(), true);
+    if (role == exact_role) return section_text(line, index.column(), true);
     if (index.column() >= line_column_count) {
-        if (role == Qt::DisplayRole) return sectionText(line, index.column(), false);
+        if (role == Qt::DisplayRole) return section_text(line, index.column(), false);
         if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
     const auto column = static_cast<LineColumn>(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(line, column, false);
+        return cell_text(line, column, false);
     case Qt::TextAlignmentRole:
         return column == LineColumn::upper || column == LineColumn::lower || column == LineColumn::used
                    ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (mapMode_ && state_[static_cast<std::size_t>(line)] == held_back)
+        if (map_mode_ && state_[static_cast<std::size_t>(line)] == held_back)
             return QBrush(QColor(150, 150, 150));
         return {};
     case Qt::FontRole:
@@ -232,7 +232,7 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
         const bool figure = column == LineColumn::measured || column == LineColumn::calculated ||
                             column == LineColumn::residual || column == LineColumn::uncertainty ||
                             column == LineColumn::est_err;
-        QString tip = figure ? QStringLiteral("%1 %2\n").arg(cellText(line, column, false),
+        QString tip = figure ? QStringLiteral("%1 %2\n").arg(cell_text(line, column, false),
                                                              QString::fromUtf8(units::of_row(*table_, line)))
                              : QString();
         tip += units::infrared(*table_, line)
@@ -240,10 +240,10 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
                                     "errors are in cm\u207B\u00B9")
                    : QStringLiteral("Microwave line: its frequencies, residual, uncertainty and "
                                     "errors are in MHz");
-        if (mapMode_ && state_[static_cast<std::size_t>(line)] == held_back)
+        if (map_mode_ && state_[static_cast<std::size_t>(line)] == held_back)
             tip +=
                 QStringLiteral("\nHeld back by the map: by its threshold, or a bubble the graph cannot show");
-        if (mapMode_ && state_[static_cast<std::size_t>(line)] == not_drawn)
+        if (map_mode_ && state_[static_cast<std::size_t>(line)] == not_drawn)
             tip += QStringLiteral("\nNot drawn: left out by the map's change filters, or uncertainty 0");
         return tip;
     }
@@ -254,7 +254,7 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
 
 QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-    if (role == exact_role) return sectionTitle(section);
+    if (role == exact_role) return section_title(section);
     if (section >= line_column_count) {
         const ExtraLineColumn& e = extra_[static_cast<std::size_t>(section - line_column_count)];
         if (role == Qt::DisplayRole) return e.title;
@@ -265,7 +265,7 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
     // The unit on a line of its own keeps the figures' columns narrow (copies join the lines again).
     if (role == Qt::DisplayRole) {
         if (column == LineColumn::ratio) return QStringLiteral("Residual\n\u00f7 unc.");
-        QString title = columnTitle(column, unit_).replace(" (" + unit_, "\n(" + unit_);
+        QString title = column_title(column, unit_).replace(" (" + unit_, "\n(" + unit_);
         // A table of both kinds: the numbers of its infrared rows are not in the header's MHz.
         if (mixed_) title.replace("\n(" + unit_ + ")", "\n(" + unit_ + "; IR cm\u207B\u00B9)");
         return title;
@@ -313,42 +313,42 @@ QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int ro
 void LinesModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount()) return;
     beginResetModel();
-    sortExtra_ = column >= line_column_count ? column - line_column_count : -1;
-    if (sortExtra_ < 0) sortColumn_ = static_cast<LineColumn>(column);
+    sort_extra_ = column >= line_column_count ? column - line_column_count : -1;
+    if (sort_extra_ < 0) sort_column_ = static_cast<LineColumn>(column);
     descending_ = order == Qt::DescendingOrder;
-    sorted_ = orderedRows();
-    applyFilter();
+    sorted_ = ordered_rows();
+    apply_filter();
     endResetModel();
 }
 
-std::vector<int> LinesModel::orderedRows() const {
+std::vector<int> LinesModel::ordered_rows() const {
     if (!table_) return {};
-    if (sortExtra_ < 0) return order_rows(*table_, sortColumn_, descending_);
-    const ExtraLineColumn& e = extra_[static_cast<std::size_t>(sortExtra_)];
+    if (sort_extra_ < 0) return order_rows(*table_, sort_column_, descending_);
+    const ExtraLineColumn& e = extra_[static_cast<std::size_t>(sort_extra_)];
     return order_by_key(
         table_->rows, [&e](int i) { return std::fabs(e.value(i)); }, descending_);
 }
 
-void LinesModel::setExtraColumns(std::vector<ExtraLineColumn> columns) {
+void LinesModel::set_extra_columns(std::vector<ExtraLineColumn> columns) {
     beginResetModel();
     extra_ = std::move(columns);
-    if (sortExtra_ >= static_cast<int>(extra_.size())) {
-        sortExtra_ = -1;
-        sortColumn_ = LineColumn::ratio;
+    if (sort_extra_ >= static_cast<int>(extra_.size())) {
+        sort_extra_ = -1;
+        sort_column_ = LineColumn::ratio;
         descending_ = true;
     }
-    sorted_ = orderedRows();
-    applyFilter();
+    sorted_ = ordered_rows();
+    apply_filter();
     endResetModel();
 }
 
-QString LinesModel::sectionTitle(int section) const {
-    if (section < line_column_count) return columnTitle(static_cast<LineColumn>(section), unit_);
+QString LinesModel::section_title(int section) const {
+    if (section < line_column_count) return column_title(static_cast<LineColumn>(section), unit_);
     return extra_[static_cast<std::size_t>(section - line_column_count)].title;
 }
 
-QString LinesModel::sectionText(int line, int section, bool exact) const {
-    if (section < line_column_count) return cellText(line, static_cast<LineColumn>(section), exact);
+QString LinesModel::section_text(int line, int section, bool exact) const {
+    if (section < line_column_count) return cell_text(line, static_cast<LineColumn>(section), exact);
     const ExtraLineColumn& e = extra_[static_cast<std::size_t>(section - line_column_count)];
     const double v = e.value(line);
     if (std::isnan(v)) return exact ? QString() : QStringLiteral("—");

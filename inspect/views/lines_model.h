@@ -31,34 +31,34 @@ class LinesModel : public QAbstractTableModel {
 
     // Follows the last redraw (drawn) over `table` (null: empty). A new table or listing sorts again;
     // the same table only takes the new drawn / held-back states.
-    void refresh(const FitTable* table, bool listingChanged);
+    void refresh(const FitTable* table, bool listing_changed);
 
-    void setOnlyDrawn(bool on);
-    bool onlyDrawn() const { return onlyDrawn_; }
+    void set_only_drawn(bool on);
+    bool only_drawn() const { return only_drawn_; }
 
     // The row index at view row r, and the view row of row index `line` (-1 when not shown).
-    int lineAt(int r) const { return shown_[static_cast<std::size_t>(r)]; }
-    int viewRowOf(int line) const;
-    int lineCount() const { return table_ ? table_->rows : 0; }
+    int line_at(int r) const { return shown_[static_cast<std::size_t>(r)]; }
+    int view_row_of(int line) const;
+    int line_count() const { return table_ ? table_->rows : 0; }
 
     // A cell as text (line_cell_text of the table shown); shown (not exact), the figures of one column
     // carry the same number of decimals.
-    QString cellText(int line, LineColumn column, bool exact) const;
+    QString cell_text(int line, LineColumn column, bool exact) const;
     // A column's title; a frequency, residual, uncertainty or error names `unit`.
-    static QString columnTitle(LineColumn column, const QString& unit = QStringLiteral("MHz"));
+    static QString column_title(LineColumn column, const QString& unit = QStringLiteral("MHz"));
     // The unit the headers name for the table shown: cm⁻¹ when it holds infrared lines alone.
-    QString headerUnit() const { return unit_; }
+    QString header_unit() const { return unit_; }
 
     // Replaces the added columns (none: the table's own only) and sorts again when sorted by one; a
     // sort by a column that goes away returns to the default, worst residual / uncertainty first.
-    void setExtraColumns(std::vector<ExtraLineColumn> columns);
-    int extraColumnCount() const { return static_cast<int>(extra_.size()); }
+    void set_extra_columns(std::vector<ExtraLineColumn> columns);
+    int extra_column_count() const { return static_cast<int>(extra_.size()); }
     // Any column's title and text (the table's own or an added one), by section.
-    QString sectionTitle(int section) const;
-    QString sectionText(int line, int section, bool exact) const;
+    QString section_title(int section) const;
+    QString section_text(int line, int section, bool exact) const;
 
-    LineColumn sortColumn() const { return sortColumn_; }
-    bool sortDescending() const { return descending_; }
+    LineColumn sort_column() const { return sort_column_; }
+    bool sort_descending() const { return descending_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -68,10 +68,10 @@ class LinesModel : public QAbstractTableModel {
 
   private:
     enum State : unsigned char { not_drawn, drawn_now, held_back };
-    void takeDrawn();
-    void takeDecimals();
-    void applyFilter();
-    std::vector<int> orderedRows() const;
+    void take_drawn();
+    void take_decimals();
+    void apply_filter();
+    std::vector<int> ordered_rows() const;
 
     const FitTable* table_ = nullptr;
     QString unit_ = QStringLiteral("MHz");
@@ -83,12 +83,12 @@ class LinesModel : public QAbstractTableModel {
     std::vector<int> shown_;  // the rows the filter keeps, in the sort order
     std::vector<int> pos_;    // row index -> view row, or -1
     std::vector<unsigned char> state_;
-    bool mapMode_ = false;
-    bool onlyDrawn_ = false;
-    LineColumn sortColumn_ = LineColumn::ratio;
+    bool map_mode_ = false;
+    bool only_drawn_ = false;
+    LineColumn sort_column_ = LineColumn::ratio;
     bool descending_ = true;
     std::vector<ExtraLineColumn> extra_;
-    int sortExtra_ = -1; // the added column sorted by, or -1
+    int sort_extra_ = -1; // the added column sorted by, or -1
 };
 
 } // namespace inspect

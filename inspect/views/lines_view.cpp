@@ -25,12 +25,12 @@ namespace {
 class LinesTable : public QTableView {
   public:
     using QTableView::QTableView;
-    std::function<void()> onEscape;
+    std::function<void()> on_escape;
 
   protected:
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && onEscape) {
-            onEscape();
+        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && on_escape) {
+            on_escape();
             return;
         }
         QTableView::keyPressEvent(e);
@@ -41,20 +41,20 @@ class LinesView : public QWidget {
   public:
     explicit LinesView(Hub& hub);
     QSize sizeHint() const override { return {900, 230}; }
-    int figuresWidth() const;
+    int figures_width() const;
 
   private:
-    void refreshed(bool listingChanged);
+    void refreshed(bool listing_changed);
     void take_columns();
-    void fitColumns();
-    void showSelection(int row);
-    void updateCount();
-    void saveCsv();
+    void fit_columns();
+    void show_selection(int row);
+    void update_count();
+    void save_csv();
 
     Hub& hub_;
     LinesModel* model_;
     LinesTable* table_;
-    QCheckBox* onlyDrawn_;
+    QCheckBox* only_drawn_;
     QLabel* count_;
     bool syncing_ = false;
 };
@@ -74,17 +74,18 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setStretchLastSection(true);
-    fitColumns();
+    fit_columns();
     table_->horizontalHeader()->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
     table_->setSortingEnabled(true);
-    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fitColumns(); });
+    connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { fit_columns(); });
     copy_on_copy_keys(table_);
-    table_->onEscape = [this] { hub_.select(-1); };
+    table_->on_escape = [this] { hub_.select(-1); };
 
-    onlyDrawn_ = new QCheckBox("Only what the map draws");
-    onlyDrawn_->setObjectName("onlyDrawnCheck");
-    onlyDrawn_->setToolTip("Show only the lines the current map settings drew; otherwise the lines held back "
-                           "by the threshold are greyed. In the residual plots every line is drawn.");
+    only_drawn_ = new QCheckBox("Only what the map draws");
+    only_drawn_->setObjectName("onlyDrawnCheck");
+    only_drawn_->setToolTip(
+        "Show only the lines the current map settings drew; otherwise the lines held back "
+        "by the threshold are greyed. In the residual plots every line is drawn.");
     count_ = new QLabel;
     count_->setObjectName("linesCount");
     // The count must not widen the window as listings grow ("100000 lines"): it takes the room left.
@@ -99,7 +100,7 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
 
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(onlyDrawn_);
+    bar->addWidget(only_drawn_);
     bar->addSpacing(12);
     bar->addWidget(count_, 1);
     bar->addWidget(copy);
@@ -110,49 +111,49 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     layout->addLayout(bar);
     layout->addWidget(table_, 1);
 
-    connect(onlyDrawn_, &QCheckBox::toggled, this, [this](bool on) {
-        model_->setOnlyDrawn(on);
-        showSelection(hub_.selectedRow());
-        updateCount();
+    connect(only_drawn_, &QCheckBox::toggled, this, [this](bool on) {
+        model_->set_only_drawn(on);
+        show_selection(hub_.selected_row());
+        update_count();
     });
     connect(copy, &QPushButton::clicked, this, [this] { copy_rows(*table_); });
-    connect(save, &QPushButton::clicked, this, [this] { saveCsv(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showSelection(hub_.selectedRow()); });
+    connect(save, &QPushButton::clicked, this, [this] { save_csv(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { show_selection(hub_.selected_row()); });
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (syncing_ || !current.isValid()) return;
                 syncing_ = true;
-                hub_.select(model_->lineAt(current.row()));
+                hub_.select(model_->line_at(current.row()));
                 syncing_ = false;
             });
-    connect(&hub, &Hub::refreshed, this, [this](bool listingChanged) { refreshed(listingChanged); });
-    connect(&hub, &Hub::selectionChanged, this, [this](int row) {
-        if (!syncing_) showSelection(row);
+    connect(&hub, &Hub::refreshed, this, [this](bool listing_changed) { refreshed(listing_changed); });
+    connect(&hub, &Hub::selection_changed, this, [this](int row) {
+        if (!syncing_) show_selection(row);
     });
     connect(&hub.lines_columns(), &ExtraLineColumns::changed, this, [this] { take_columns(); });
     // Their owners go with the hub: no cell may read them after.
-    connect(&hub.lines_columns(), &QObject::destroyed, this, [this] { model_->setExtraColumns({}); });
+    connect(&hub.lines_columns(), &QObject::destroyed, this, [this] { model_->set_extra_columns({}); });
     // A table made after a load shows what the others show.
     if (hub.table()) refreshed(true);
     if (hub.lines_columns().count() > 0) take_columns();
-    updateCount();
+    update_count();
 }
 
 void LinesView::take_columns() {
-    model_->setExtraColumns(hub_.lines_columns().columns());
+    model_->set_extra_columns(hub_.lines_columns().columns());
     // A sort by a column that went away returns to the table's own default.
     QHeaderView* header = table_->horizontalHeader();
     if (header->sortIndicatorSection() >= model_->columnCount())
         header->setSortIndicator(static_cast<int>(LineColumn::ratio), Qt::DescendingOrder);
 }
 
-void LinesView::refreshed(bool listingChanged) {
-    model_->refresh(hub_.table(), listingChanged);
-    if (listingChanged) fitColumns();
-    updateCount();
+void LinesView::refreshed(bool listing_changed) {
+    model_->refresh(hub_.table(), listing_changed);
+    if (listing_changed) fit_columns();
+    update_count();
 }
 
-void LinesView::fitColumns() {
+void LinesView::fit_columns() {
     // Each column as wide as its widest text (of a sample of rows: a million lines must not be measured
     // one by one) or its title, so that the figures up to residual ÷ uncertainty fit a 1366-pixel screen.
     // Without a listing, texts of the size a listing writes stand in.
@@ -179,16 +180,16 @@ void LinesView::fitColumns() {
     }
 }
 
-int LinesView::figuresWidth() const {
+int LinesView::figures_width() const {
     int w = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width() + 16;
     for (int c = 0; c <= static_cast<int>(LineColumn::ratio); ++c) w += table_->columnWidth(c);
     return w;
 }
 
-void LinesView::showSelection(int row) {
+void LinesView::show_selection(int row) {
     const bool was = syncing_;
     syncing_ = true;
-    const int r = model_->viewRowOf(row);
+    const int r = model_->view_row_of(row);
     QItemSelectionModel* sel = table_->selectionModel();
     if (r < 0) {
         sel->clearSelection();
@@ -201,8 +202,8 @@ void LinesView::showSelection(int row) {
     syncing_ = was;
 }
 
-void LinesView::updateCount() {
-    const int shown = model_->rowCount(), all = model_->lineCount();
+void LinesView::update_count() {
+    const int shown = model_->rowCount(), all = model_->line_count();
     QString text = shown == all ? QStringLiteral("%1 lines").arg(all)
                                 : QStringLiteral("%1 of %2 lines").arg(shown).arg(all);
     // The records the fit skipped are no rows of the table: say so where its lines are counted.
@@ -211,7 +212,7 @@ void LinesView::updateCount() {
     count_->setToolTip(skipped_lines.empty() ? QString() : skipped_text(skipped_lines));
 }
 
-void LinesView::saveCsv() {
+void LinesView::save_csv() {
     save_text_as({"Save lines as CSV", QStringLiteral("The lines"), "*.csv", ""},
                  [this](QString&) { return table_text(*table_, ',', true); });
 }
@@ -228,7 +229,7 @@ QWidget* attach_lines(Hub& hub) {
 
 int lines_figures_width(const QWidget* view) {
     const auto* lines = dynamic_cast<const LinesView*>(view);
-    return lines ? lines->figuresWidth() : 0;
+    return lines ? lines->figures_width() : 0;
 }
 
 } // namespace inspect

@@ -25,7 +25,7 @@ void MarksLayer::set(const std::vector<DrawnItem>* items, std::vector<int> exclu
 }
 
 void MarksLayer::draw(QCPPainter* painter) {
-    if (!items_ || !excludedShown_ || excluded_.empty()) return;
+    if (!items_ || !excluded_shown_ || excluded_.empty()) return;
     applyDefaultAntialiasingHint(painter);
     painter->setBrush(Qt::NoBrush);
     const QRectF clip = clipRect().adjusted(-12, -12, 12, 12);

@@ -40,8 +40,8 @@ class MarksLayer : public OverlayPlottable {
     // The drawn items marked as left out of the fit (grey cross over a marker, dashed ring round a
     // bubble), as indices into `items`, which must stay valid until the next set().
     void set(const std::vector<DrawnItem>* items, std::vector<int> excluded);
-    void setExcludedShown(bool on) { excludedShown_ = on; }
-    bool excludedShown() const { return excludedShown_; }
+    void set_excluded_shown(bool on) { excluded_shown_ = on; }
+    bool excluded_shown() const { return excluded_shown_; }
     const std::vector<int>& excluded() const { return excluded_; }
 
   protected:
@@ -50,7 +50,7 @@ class MarksLayer : public OverlayPlottable {
   private:
     const std::vector<DrawnItem>* items_ = nullptr;
     std::vector<int> excluded_;
-    bool excludedShown_ = true;
+    bool excluded_shown_ = true;
 };
 
 // The ring round the selected line, drawn over the marks.

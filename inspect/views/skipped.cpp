@@ -39,12 +39,12 @@ void attach_skipped(Hub& hub) {
     out->setButtonSymbols(QAbstractSpinBox::NoButtons);
     out->setFocusPolicy(Qt::ClickFocus);
     out->setToolTip(skipped_text({}));
-    if (!host::addRowBelow(hub.panel(), PANEL_NROWS, "Skipped by the fit:", out)) {
+    if (!host::add_row_below(hub.panel(), PANEL_NROWS, "Skipped by the fit:", out)) {
         delete out;
         return;
     }
-    QObject::connect(&hub, &Hub::refreshed, out, [out](bool listingChanged) {
-        if (!listingChanged) return;
+    QObject::connect(&hub, &Hub::refreshed, out, [out](bool listing_changed) {
+        if (!listing_changed) return;
         out->setValue(static_cast<int>(skipped_lines.size()));
         out->setToolTip(skipped_text(skipped_lines));
     });

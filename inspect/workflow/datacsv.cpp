@@ -14,7 +14,7 @@
 
 namespace inspect {
 
-QString drawnCsv(const DrawnView& d, const FitTable& t) {
+QString drawn_csv(const DrawnView& d, const FitTable& t) {
     const bool map = d.mode == mode_map;
     // The unit as the lines table's headers name it.
     const units::Kinds kinds = units::count(&t);
@@ -22,7 +22,7 @@ QString drawnCsv(const DrawnView& d, const FitTable& t) {
     QString out;
     for (int c = 0; c < line_column_count; ++c) {
         if (c) out += ',';
-        out += csv_field(LinesModel::columnTitle(static_cast<LineColumn>(c), unit));
+        out += csv_field(LinesModel::column_title(static_cast<LineColumn>(c), unit));
     }
     if (map) out += QStringLiteral(",Size,Colour");
     out += '\n';
@@ -40,7 +40,7 @@ QString drawnCsv(const DrawnView& d, const FitTable& t) {
     return out;
 }
 
-void saveDataCommand(int, QWidget*) {
+void save_data_command(int, QWidget*) {
     const FitTable* table = hub() ? hub()->table() : nullptr;
     if (!table || drawn.items.empty()) {
         MessagePopup("Save data", "Nothing to save: the graph shows no lines.");
@@ -53,7 +53,7 @@ void saveDataCommand(int, QWidget*) {
             reason = QStringLiteral("the graph no longer shows lines");
             return QString();
         }
-        return drawnCsv(drawn, *now);
+        return drawn_csv(drawn, *now);
     });
 }
 

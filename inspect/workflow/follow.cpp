@@ -28,7 +28,7 @@ QString currentPath() {
     return QFile::decodeName(QByteArray(fitpath));
 }
 
-int panelNqn(int panel) {
+int panel_nqn(int panel) {
     int nqn = 0;
     GetCtrlVal(panel, PANEL_NQN, &nqn);
     return nqn;
@@ -39,7 +39,7 @@ void setStatus(int /*panel*/, const QString& text) {
     if (StatusLine* line = status_line()) line->set_note(NoteSource::follow, text);
 }
 
-QStringList localFiles(const QList<QUrl>& urls) {
+QStringList local_files(const QList<QUrl>& urls) {
     QStringList files;
     for (const QUrl& url : urls)
         if (url.isLocalFile()) files << url.toLocalFile();
@@ -47,13 +47,13 @@ QStringList localFiles(const QList<QUrl>& urls) {
 }
 
 // The window that holds `object`, a widget or a window of its own.
-QWidget* windowOf(QObject* object) {
+QWidget* window_of(QObject* object) {
     if (auto* w = qobject_cast<QWidget*>(object)) return w->window();
     return nullptr;
 }
 
 // The nearest folder at or above `folder` that exists, or empty.
-QString nearestFolder(QString folder) {
+QString nearest_folder(QString folder) {
     while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
         const QString up = QFileInfo(folder).absolutePath();
         if (up == folder) return {};
@@ -64,7 +64,7 @@ QString nearestFolder(QString folder) {
 
 } // namespace
 
-FileStamp stampOf(const QString& path) {
+FileStamp stamp_of(const QString& path) {
     struct stat st {};
     FileStamp s;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
@@ -83,16 +83,16 @@ FileStamp stampOf(const QString& path) {
 Follower::Follower(int panel, QWidget* window, QObject* parent)
     : QObject(parent), panel_(panel), window_(window) {
     settle_.setSingleShot(true);
-    settle_.setInterval(settleMs);
+    settle_.setInterval(settle_ms);
     connect(&settle_, &QTimer::timeout, this, [this] { settled(); });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { changed(); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { changed(); });
     if (Hub* h = hub())
-        connect(h, &Hub::refreshed, this, [this](bool listingChanged) {
-            if (!listingChanged) return;
+        connect(h, &Hub::refreshed, this, [this](bool listing_changed) {
+            if (!listing_changed) return;
             // A load has just read the file: this is the state a change is measured from.
-            read_ = stampOf(currentPath());
-            readAt_ = QTime::currentTime();
+            read_ = stamp_of(currentPath());
+            read_at_ = QTime::currentTime();
             if (watching_) arm();
         });
     if (window_) {
@@ -108,29 +108,30 @@ bool Follower::reload(bool manual) {
         if (manual) MessagePopup("Reload", "Nothing to reload yet: load a fit listing first.");
         return false;
     }
-    const int selected = hub() ? hub()->selectedLine() : 0;
+    const int selected = hub() ? hub()->selected_line() : 0;
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-    const FileStamp before = stampOf(file);
+    const FileStamp before = stamp_of(file);
     // An automatic reload installs only a listing read whole: one that changed while it was read is
     // read again once it has settled, so that one rewrite is shown once; and a listing still being
     // written (or cut) does not replace a complete one until it is complete, or F5 asks for it.
     bool partial = false;
     const auto whole = [&](const FitStore& read) -> std::string {
-        if (stampOf(file) != before) return "it changed while it was read";
+        if (stamp_of(file) != before) return "it changed while it was read";
         partial = read.incomplete && !fit_incomplete;
         return partial ? "it is incomplete" : "";
     };
-    const LoadOutcome outcome =
-        manual ? load_path(path.c_str(), panelNqn(panel_)) : load_path(path.c_str(), panelNqn(panel_), whole);
+    const LoadOutcome outcome = manual ? load_path(path.c_str(), panel_nqn(panel_))
+                                       : load_path(path.c_str(), panel_nqn(panel_), whole);
     if (outcome.held && partial) {
-        setStatus(panel_, QStringLiteral("%1 is being written (or was cut); showing the listing read at %2")
-                              .arg(QFileInfo(file).fileName(), readAt_.toString(QStringLiteral("HH:mm:ss"))));
+        setStatus(panel_,
+                  QStringLiteral("%1 is being written (or was cut); showing the listing read at %2")
+                      .arg(QFileInfo(file).fileName(), read_at_.toString(QStringLiteral("HH:mm:ss"))));
         // Read again once it changes.
         read_ = before;
         return false;
     }
     if (outcome.held) {
-        pending_ = stampOf(file);
+        pending_ = stamp_of(file);
         settle_.start();
         return false;
     }
@@ -143,15 +144,15 @@ bool Follower::reload(bool manual) {
         read_ = before;
         return false;
     }
-    if (selected > 0 && hub()) hub()->selectLine(selected);
+    if (selected > 0 && hub()) hub()->select_line(selected);
     return true;
 }
 
 void Follower::drop(const QList<QUrl>& urls) {
-    const QStringList files = localFiles(urls);
+    const QStringList files = local_files(urls);
     if (files.isEmpty()) return;
     const QByteArray path = QFile::encodeName(files.constFirst());
-    const LoadOutcome outcome = load_path(path.constData(), panelNqn(panel_));
+    const LoadOutcome outcome = load_path(path.constData(), panel_nqn(panel_));
     if (!outcome.ok) MessagePopup("Load fit listing", outcome.message.c_str());
     // A refused file is not redrawn, so nothing else replaces what the line said of an earlier drop.
     if (!outcome.ok && files.size() == 1) {
@@ -169,10 +170,10 @@ void Follower::drop(const QList<QUrl>& urls) {
                                    outcome.ok ? QStringLiteral("loaded") : QStringLiteral("tried")));
 }
 
-void Follower::setWatching(bool on) {
+void Follower::set_watching(bool on) {
     watching_ = on;
     if (on) {
-        read_ = stampOf(currentPath());
+        read_ = stamp_of(currentPath());
         arm();
         return;
     }
@@ -194,14 +195,14 @@ void Follower::arm() {
     if (path != watched_) {
         unwatch();
         watched_ = path;
-        read_ = stampOf(path);
+        read_ = stamp_of(path);
     }
-    watchWhatExists();
+    watch_what_exists();
 }
 
-void Follower::watchWhatExists() {
+void Follower::watch_what_exists() {
     // A folder removed and made again is a new folder: only the one above sees it come back.
-    const QString folder = nearestFolder(QFileInfo(watched_).absolutePath());
+    const QString folder = nearest_folder(QFileInfo(watched_).absolutePath());
     for (const QString& d : watcher_.directories())
         if (d != folder) watcher_.removePath(d);
     if (!folder.isEmpty() && !watcher_.directories().contains(folder)) watcher_.addPath(folder);
@@ -212,8 +213,8 @@ void Follower::changed() {
     if (!watching_) return;
     // Re-arm at once: after a rename over it the old file is no longer the one that is watched, and a
     // folder on the way to it may have gone or come back.
-    watchWhatExists();
-    const FileStamp now = stampOf(watched_);
+    watch_what_exists();
+    const FileStamp now = stamp_of(watched_);
     // Other files of the folder come and go; only a change of this one counts.
     if (now != read_ || settle_.isActive()) {
         pending_ = now;
@@ -224,7 +225,7 @@ void Follower::changed() {
 
 void Follower::settled() {
     if (!watching_) return;
-    const FileStamp now = stampOf(watched_);
+    const FileStamp now = stamp_of(watched_);
     // Still changing, or a dialog is open (a load must not change what it works on): wait again.
     if (now != pending_ || QApplication::activeModalWidget()) {
         pending_ = now;
@@ -248,10 +249,10 @@ bool Follower::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QObject::eventFilter(watched, event);
-    if (!window_ || windowOf(watched) != window_.data()) return QObject::eventFilter(watched, event);
+    if (!window_ || window_of(watched) != window_.data()) return QObject::eventFilter(watched, event);
     auto* drag = static_cast<QDropEvent*>(event);
     const QMimeData* mime = drag->mimeData();
-    if (!mime || localFiles(mime->urls()).isEmpty()) return QObject::eventFilter(watched, event);
+    if (!mime || local_files(mime->urls()).isEmpty()) return QObject::eventFilter(watched, event);
     drag->acceptProposedAction();
     if (type == QEvent::Drop) drop(drag->mimeData()->urls());
     return true;
@@ -259,37 +260,37 @@ bool Follower::eventFilter(QObject* watched, QEvent* event) {
 
 namespace {
 
-int busyPanel = 0;
-bool busyShown = false;
+int busy_panel = 0;
+bool busy_shown = false;
 
 // The busy note hides the whole line while the read runs; a refused load leaves the other notes as they
 // were, so the line comes back as it was before the read.
-void busyNote(const QString& text) {
+void busy_note(const QString& text) {
     if (StatusLine* line = status_line()) line->set_note(NoteSource::busy, text);
 }
 
-void onProgress(const char* path, int reading) {
+void on_progress(const char* path, int reading) {
     if (reading) {
         const QString name = QFile::decodeName(QByteArray(path));
-        busyShown = QFileInfo(name).size() >= busyBytes;
-        if (!busyShown) return;
+        busy_shown = QFileInfo(name).size() >= busy_bytes;
+        if (!busy_shown) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        busyNote(QStringLiteral("Reading %1…").arg(QFileInfo(name).fileName()));
+        busy_note(QStringLiteral("Reading %1…").arg(QFileInfo(name).fileName()));
         // The event loop waits until the load ends: paint the line now.
-        if (QWidget* status = host::controlWidget(busyPanel, PANEL_STATUS)) status->repaint();
+        if (QWidget* status = host::control_widget(busy_panel, PANEL_STATUS)) status->repaint();
         return;
     }
-    if (!busyShown) return;
-    busyShown = false;
+    if (!busy_shown) return;
+    busy_shown = false;
     QApplication::restoreOverrideCursor();
-    busyNote({});
+    busy_note({});
 }
 
 } // namespace
 
-void attachBusy(int panel) {
-    busyPanel = panel;
-    load_progress = onProgress;
+void attach_busy(int panel) {
+    busy_panel = panel;
+    load_progress = on_progress;
 }
 
 } // namespace inspect

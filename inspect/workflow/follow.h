@@ -16,14 +16,14 @@
 namespace inspect {
 
 // How long a watched file must stay unchanged before it is read: a listing still being written is
-// read once, when the writer is done with it. A follower starts with it (setSettleMs).
-constexpr int settleMs = 500;
+// read once, when the writer is done with it. A follower starts with it (set_settle_ms).
+constexpr int settle_ms = 500;
 
 // A load of a file at least this large shows a busy cursor and "Reading <file>…" until it ends. The
 // load stays one pass on the one thread, so the size is the only warning there is: reading and drawing
 // 32 MiB (about 300,000 rows) takes 0.05 s as a residual plot and 0.15 s as a map on the machine the
 // benchmark ran on, and a fifth of a second on one a few times slower.
-constexpr qint64 busyBytes = 32 * 1024 * 1024;
+constexpr qint64 busy_bytes = 32 * 1024 * 1024;
 
 // What identifies one state of a file on disk: a rename over it changes the inode, a rewrite in place
 // the size or the time of the last change.
@@ -36,7 +36,7 @@ struct FileStamp {
     long long mtimeNs = 0, ctimeNs = 0;
     bool operator==(const FileStamp&) const = default;
 };
-FileStamp stampOf(const QString& path);
+FileStamp stamp_of(const QString& path);
 
 // Reading the last listing again, by hand or when it changes, and loading a file dropped on the
 // window. Everything runs on the one thread, in the event loop, between commits.
@@ -58,16 +58,16 @@ class Follower : public QObject {
     void drop(const QList<QUrl>& urls);
 
     // Watches the listing last loaded, and follows each later load, while on.
-    void setWatching(bool on);
+    void set_watching(bool on);
     bool watching() const { return watching_; }
-    QString watchedPath() const { return watched_; }
+    QString watched_path() const { return watched_; }
     // The folders watched for the file's return: its own, or the nearest one that exists while it is gone.
-    QStringList watchedFolders() const { return watcher_.directories(); }
+    QStringList watched_folders() const { return watcher_.directories(); }
 
-    // How long the file must stay unchanged before it is read (settleMs unless set). Set while a change
+    // How long the file must stay unchanged before it is read (settle_ms unless set). Set while a change
     // waits, it counts from then.
-    void setSettleMs(int ms) { settle_.setInterval(ms); }
-    int settleInterval() const { return settle_.interval(); }
+    void set_settle_ms(int ms) { settle_.setInterval(ms); }
+    int settle_interval() const { return settle_.interval(); }
     // Whether a change of the file waits for the settling time to pass.
     bool settling() const { return settle_.isActive(); }
 
@@ -80,7 +80,7 @@ class Follower : public QObject {
   private:
     void arm();
     // Watches the file while it exists, and its folder or, while that is gone, the nearest folder above.
-    void watchWhatExists();
+    void watch_what_exists();
     // Stops watching every file and folder.
     void unwatch();
     void changed();
@@ -94,10 +94,10 @@ class Follower : public QObject {
     QString watched_;
     FileStamp read_;    // the file as the last load or reload found it
     FileStamp pending_; // the file as the last notification found it
-    QTime readAt_;      // when the listing shown was read
+    QTime read_at_;     // when the listing shown was read
 };
 
 // Shows the busy cursor and "Reading <file>…" while a long load runs (load_progress).
-void attachBusy(int panel);
+void attach_busy(int panel);
 
 } // namespace inspect

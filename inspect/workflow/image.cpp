@@ -31,9 +31,9 @@
 namespace inspect {
 namespace {
 
-constexpr int maxSide = 16384; // the BMP export's limit too
+constexpr int max_side = 16384; // the BMP export's limit too
 
-QString writePng(QCustomPlot& plot, const QString& path, QSize size) {
+QString write_png(QCustomPlot& plot, const QString& path, QSize size) {
     const QImage image = plot.toPixmap(size.width(), size.height(), 1.0).toImage();
     if (image.isNull()) return QStringLiteral("the graph could not be rendered at that size");
     QBuffer encoded;
@@ -43,7 +43,7 @@ QString writePng(QCustomPlot& plot, const QString& path, QSize size) {
     return write_whole_file(path, encoded.data());
 }
 
-QString writeSvg(QCustomPlot& plot, const QString& path, QSize size) {
+QString write_svg(QCustomPlot& plot, const QString& path, QSize size) {
     QBuffer drawing;
     drawing.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
@@ -60,36 +60,36 @@ QString writeSvg(QCustomPlot& plot, const QString& path, QSize size) {
     // whatever resolution a reader assumes.
     QByteArray bytes = drawing.data();
     const qsizetype head = bytes.indexOf("<svg");
-    const qsizetype headEnd = head < 0 ? -1 : bytes.indexOf('>', head);
-    if (headEnd > head) {
-        QString tag = QString::fromUtf8(bytes.mid(head, headEnd - head));
+    const qsizetype head_end = head < 0 ? -1 : bytes.indexOf('>', head);
+    if (head_end > head) {
+        QString tag = QString::fromUtf8(bytes.mid(head, head_end - head));
         tag.replace(QRegularExpression(QStringLiteral(R"(\bwidth="[^"]*")")),
                     QStringLiteral("width=\"%1\"").arg(size.width()));
         tag.replace(QRegularExpression(QStringLiteral(R"(\bheight="[^"]*")")),
                     QStringLiteral("height=\"%1\"").arg(size.height()));
-        bytes.replace(head, headEnd - head, tag.toUtf8());
+        bytes.replace(head, head_end - head, tag.toUtf8());
     }
     return write_whole_file(path, bytes);
 }
 
 // QCustomPlot's PDF writer takes a file name, so it writes a temporary file beside the target, which
 // is renamed over the target once it is complete.
-QString writePdf(QCustomPlot& plot, const QString& path, QSize size) {
+QString write_pdf(QCustomPlot& plot, const QString& path, QSize size) {
     const QFileInfo target(path);
     QTemporaryFile temp(
         target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open()) return temp.errorString();
-    const QString tempName = temp.fileName();
+    const QString temp_name = temp.fileName();
     temp.close();
-    if (!plot.savePdf(tempName, size.width(), size.height(), QCP::epAllowCosmetic, QStringLiteral("fitlens"),
+    if (!plot.savePdf(temp_name, size.width(), size.height(), QCP::epAllowCosmetic, QStringLiteral("fitlens"),
                       QStringLiteral("fitlens graph")))
-        return QStringLiteral("the PDF writer could not write %1").arg(tempName);
+        return QStringLiteral("the PDF writer could not write %1").arg(temp_name);
     // A new file gets the permissions of a new file, not those of the private temporary one.
     const auto perms = target.exists() ? QFile::permissions(path)
                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(tempName, perms);
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(path).constData()) != 0)
+    QFile::setPermissions(temp_name, perms);
+    if (std::rename(QFile::encodeName(temp_name).constData(), QFile::encodeName(path).constData()) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     temp.setAutoRemove(false);
     return {};
@@ -98,18 +98,18 @@ QString writePdf(QCustomPlot& plot, const QString& path, QSize size) {
 // Asks for the size: the one offered first, or the graph's size on screen.
 class SizeDialog : public QDialog {
   public:
-    SizeDialog(QSize onScreen, QWidget* parent) : QDialog(parent) {
+    SizeDialog(QSize on_screen, QWidget* parent) : QDialog(parent) {
         setObjectName("imageSizeDialog");
         setWindowTitle(tr("Image size"));
         given.setText(tr("&Size:"));
         given.setObjectName("givenSize");
-        screen.setText(tr("Size on s&creen: %1 × %2").arg(onScreen.width()).arg(onScreen.height()));
+        screen.setText(tr("Size on s&creen: %1 × %2").arg(on_screen.width()).arg(on_screen.height()));
         screen.setObjectName("screenSize");
         width.setObjectName("imageWidth");
         height.setObjectName("imageHeight");
-        for (QSpinBox* s : {&width, &height}) s->setRange(1, maxSide);
-        width.setValue(offeredImageWidth);
-        height.setValue(offeredImageHeight);
+        for (QSpinBox* s : {&width, &height}) s->setRange(1, max_side);
+        width.setValue(offered_image_width);
+        height.setValue(offered_image_height);
         width.setSuffix(tr(" wide"));
         height.setSuffix(tr(" high"));
         width.setToolTip(tr("Width of the image in pixels (points for PDF)"));
@@ -131,18 +131,18 @@ class SizeDialog : public QDialog {
             width.setEnabled(on);
             height.setEnabled(on);
         });
-        screenSize = onScreen;
+        screen_size = on_screen;
     }
-    QSize chosen() const { return given.isChecked() ? QSize(width.value(), height.value()) : screenSize; }
+    QSize chosen() const { return given.isChecked() ? QSize(width.value(), height.value()) : screen_size; }
 
     QRadioButton given, screen;
     QSpinBox width, height;
-    QSize screenSize;
+    QSize screen_size;
 };
 
 } // namespace
 
-std::optional<ImageFormat> imageFormatOf(const QString& path) {
+std::optional<ImageFormat> image_format_of(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("png")) return ImageFormat::Png;
     if (ext == QLatin1String("svg")) return ImageFormat::Svg;
@@ -151,15 +151,15 @@ std::optional<ImageFormat> imageFormatOf(const QString& path) {
 }
 
 QString graph_image_failure(int panel, int control, const QString& path, QSize size) {
-    const auto format = imageFormatOf(path);
+    const auto format = image_format_of(path);
     if (!format) return QStringLiteral("name the file .png, .svg or .pdf to choose a format");
-    if (size.width() < 1 || size.height() < 1 || size.width() > maxSide || size.height() > maxSide)
+    if (size.width() < 1 || size.height() < 1 || size.width() > max_side || size.height() > max_side)
         return QStringLiteral("image size %1 × %2 is outside 1..%3")
             .arg(size.width())
             .arg(size.height())
-            .arg(maxSide);
+            .arg(max_side);
     QString reason;
-    const bool graph = host::renderGraph(panel, control, false, [&](QCustomPlot& plot) {
+    const bool graph = host::render_graph(panel, control, false, [&](QCustomPlot& plot) {
         // The selection is a passing choice; the marks of lines left out and the compare plot stay.
         std::vector<SelectionRing*> rings;
         for (int i = 0; i < plot.plottableCount(); ++i)
@@ -169,13 +169,13 @@ QString graph_image_failure(int panel, int control, const QString& path, QSize s
             }
         switch (*format) {
         case ImageFormat::Png:
-            reason = writePng(plot, path, size);
+            reason = write_png(plot, path, size);
             break;
         case ImageFormat::Svg:
-            reason = writeSvg(plot, path, size);
+            reason = write_svg(plot, path, size);
             break;
         case ImageFormat::Pdf:
-            reason = writePdf(plot, path, size);
+            reason = write_pdf(plot, path, size);
             break;
         }
         for (SelectionRing* m : rings) m->set_shown(true);
@@ -184,13 +184,13 @@ QString graph_image_failure(int panel, int control, const QString& path, QSize s
     return reason;
 }
 
-QString writeGraphImage(int panel, int control, const QString& path, QSize size) {
+QString write_graph_image(int panel, int control, const QString& path, QSize size) {
     const QString reason = graph_image_failure(panel, control, path, size);
     return reason.isEmpty() ? reason : QStringLiteral("%1: %2").arg(path, reason);
 }
 
-void saveImageCommand(int panel, QWidget* parent) {
-    QCustomPlot* plot = host::graphPlot(panel, PANEL_GRAPH);
+void save_image_command(int panel, QWidget* parent) {
+    QCustomPlot* plot = host::graph_plot(panel, PANEL_GRAPH);
     if (!plot) return;
     // A name typed without an extension takes the one of the file type shown.
     const SaveAs save{"Save image", QStringLiteral("The graph"), "*.png", "*.svg;*.pdf"};

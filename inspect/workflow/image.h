@@ -14,23 +14,23 @@ namespace inspect {
 enum class ImageFormat { Png, Svg, Pdf };
 
 // The format a file name asks for by its extension (case ignored); nullopt for any other name.
-std::optional<ImageFormat> imageFormatOf(const QString& path);
+std::optional<ImageFormat> image_format_of(const QString& path);
 
 // The size the "Save image as…" dialog offers first.
-constexpr int offeredImageWidth = 1900;
-constexpr int offeredImageHeight = 1200;
+constexpr int offered_image_width = 1900;
+constexpr int offered_image_height = 1200;
 
 // Writes graph control (panel, control) to `path` in the format its extension names, `size` pixels
 // (points for PDF), without the graph's label and in the graph's fonts, as the BMP export renders it.
 // SVG and PDF are vector drawings. An existing file is replaced only once the new one is complete.
 // Returns an empty string on success, else the reason in plain words (naming the path).
-QString writeGraphImage(int panel, int control, const QString& path, QSize size);
+QString write_graph_image(int panel, int control, const QString& path, QSize size);
 // The same, with a reason that does not name the path (the failure text of a save names it).
 QString graph_image_failure(int panel, int control, const QString& path, QSize size);
 
 // The command: asks for a file through the save path (PNG, SVG or PDF by its extension) and a size
 // (the one offered first, or the graph's size on screen), writes the image and says in the one failure
 // text why it could not. A cancelled dialog writes nothing.
-void saveImageCommand(int panel, QWidget* parent);
+void save_image_command(int panel, QWidget* parent);
 
 } // namespace inspect

@@ -16,7 +16,7 @@
 namespace inspect {
 namespace {
 
-QPointer<QPushButton> readAgain;
+QPointer<QPushButton> read_again;
 
 QString count(int n) {
     return n == 1 ? QStringLiteral("1 quantum number") : QStringLiteral("%1 quantum numbers").arg(n);
@@ -25,22 +25,22 @@ QString count(int n) {
 // Hands the warning to the status line, which shows it first, and shows the button beside the line
 // while the misreading stands.
 void apply() {
-    const QString warning = nqnWarning();
-    if (readAgain) {
+    const QString warning = nqn_warning();
+    if (read_again) {
         if (!warning.isEmpty()) {
-            readAgain->setText(QObject::tr("Read again with %1").arg(load_nqn_check.rows.nqn));
-            readAgain->setToolTip(
+            read_again->setText(QObject::tr("Read again with %1").arg(load_nqn_check.rows.nqn));
+            read_again->setToolTip(
                 QObject::tr("Set Quantum numbers per state to %1 and read the listing again")
                     .arg(load_nqn_check.rows.nqn));
         }
-        readAgain->setVisible(!warning.isEmpty());
+        read_again->setVisible(!warning.isEmpty());
     }
     if (StatusLine* line = status_line()) line->set_note(NoteSource::count, warning);
 }
 
 } // namespace
 
-QString nqnWarning() {
+QString nqn_warning() {
     if (!load_nqn_check.misread() || fitpath[0] == '\0') return {};
     return QStringLiteral("Its rows fit %1 per state, not the %2 it was read with: the quantum numbers "
                           "shown are misread")
@@ -48,8 +48,8 @@ QString nqnWarning() {
         .arg(load_nqn_check.used);
 }
 
-void attachNqnCheck(int panel, Follower* follower) {
-    if (readAgain || !follower) return;
+void attach_nqn_check(int panel, Follower* follower) {
+    if (read_again || !follower) return;
     auto* button = new QPushButton;
     button->setObjectName("nqnReadAgainButton");
     button->hide();
@@ -57,7 +57,7 @@ void attachNqnCheck(int panel, Follower* follower) {
         delete button;
         return;
     }
-    readAgain = button;
+    read_again = button;
     QObject::connect(button, &QPushButton::clicked, follower, [panel, follower] {
         const int n = load_nqn_check.rows.nqn;
         if (n < 0) return;

@@ -10,12 +10,12 @@ class Follower;
 
 // What the status line says first while the listing shown was read with a count its rows do not fit
 // (load_nqn_check), or empty while it fits or the rows do not tell.
-QString nqnWarning();
+QString nqn_warning();
 
 // Hands the warning to the status line (status.h), which shows it first, and puts the button "Read again with
-// N" (object name "nqnReadAgainButton") beside the line while the warning stands: it sets PANEL_NQN to the
+// N" (object name "nqn_read_again_button") beside the line while the warning stands: it sets PANEL_NQN to the
 // count the rows fit and reloads through `follower`. The count is never changed otherwise. Call once,
 // after inspect_attach.
-void attachNqnCheck(int panel, Follower* follower);
+void attach_nqn_check(int panel, Follower* follower);
 
 } // namespace inspect

@@ -29,12 +29,12 @@ QPushButton* button(const char* name, const QString& text, const QString& tip) {
 
 void attach_workflow(Hub& hub) {
     const int panel = hub.panel();
-    QWidget* top = host::panelTop(panel);
+    QWidget* top = host::panel_top(panel);
     if (!top) return;
     auto* follower = new Follower(panel, top, top);
     follower->setObjectName("follower");
-    attachBusy(panel);
-    attachNqnCheck(panel, follower);
+    attach_busy(panel);
+    attach_nqn_check(panel, follower);
 
     // Reload beside Load, and below them the check box that reloads when the file changes.
     auto* watch = new QCheckBox(QObject::tr("Reload &when the file changes"));
@@ -43,7 +43,7 @@ void attach_workflow(Hub& hub) {
                                   "unchanged for half a second)"));
     host::add_row_below(panel, PANEL_LOAD, {watch});
     QObject::connect(watch, &QCheckBox::toggled, follower,
-                     [follower](bool on) { follower->setWatching(on); });
+                     [follower](bool on) { follower->set_watching(on); });
     QPushButton* reload =
         button("reloadButton", QObject::tr("&Reload"),
                QObject::tr("Read the same listing again, keeping the display settings (F5)"));
@@ -60,8 +60,8 @@ void attach_workflow(Hub& hub) {
         delete data;
         return;
     }
-    QObject::connect(image, &QPushButton::clicked, top, [panel, top] { saveImageCommand(panel, top); });
-    QObject::connect(data, &QPushButton::clicked, top, [panel, top] { saveDataCommand(panel, top); });
+    QObject::connect(image, &QPushButton::clicked, top, [panel, top] { save_image_command(panel, top); });
+    QObject::connect(data, &QPushButton::clicked, top, [panel, top] { save_data_command(panel, top); });
 }
 
 } // namespace inspect

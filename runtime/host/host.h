@@ -2,12 +2,12 @@
 // The run-time layer's hook for our own views beside the panel (inspect/ and its tests only).
 //
 // The panel stays as its resource made it, but for the rows and buttons added below and beside its
-// controls, a menu bar made on first use of menu(), and one change made on first use of viewArea() or
+// controls, a menu bar made on first use of menu(), and one change made on first use of view_area() or
 // add_dock(): the graph control's placeholder becomes the central widget of a QMainWindow that takes
 // its place in the panel's layout. Views are dock widgets of that window: they open where add_dock()
 // puts them, and the user can drag them beside the graph, stack them, float them as windows or close
 // them; the graph keeps the centre. Events on the graph (hover, click, wheel, drag, keys) are reached
-// through the QCustomPlot that graphPlot() returns: install an event filter on it. The layer's own
+// through the QCustomPlot that graph_plot() returns: install an event filter on it. The layer's own
 // plots on it are its business; anything else added to it (a layer, a plottable that reports no range)
 // is left alone by the redraw's deletion and by autoscale.
 #pragma once
@@ -28,17 +28,17 @@ class QWidget;
 namespace host {
 
 // The top-level widget of a loaded panel; null for an unknown handle.
-QWidget* panelTop(int panel);
+QWidget* panel_top(int panel);
 
 // The widget behind a control; null when the panel or the control is unknown.
-QWidget* controlWidget(int panel, int control);
+QWidget* control_widget(int panel, int control);
 
 // The QCustomPlot behind a graph control; null when (panel, control) is not a graph.
-QCustomPlot* graphPlot(int panel, int control);
+QCustomPlot* graph_plot(int panel, int control);
 
 // The window around graph control (panel, control) that holds the views, made on first call; null
 // when (panel, control) is not a graph.
-QMainWindow* viewArea(int panel, int control);
+QMainWindow* view_area(int panel, int control);
 
 // Where a dock goes in the views window: below the graph or to its right.
 enum class DockArea { below_graph, beside_graph };
@@ -53,7 +53,7 @@ QDockWidget* add_dock(int panel, int control, QWidget* view, const QString& name
 // Inserts a row into the form layout that holds `control`, directly below the control's row: `label`
 // and `field`, or `field` alone across both columns when `label` is empty. The layout takes ownership
 // of `field`. False (and nothing changes) when the control is unknown or not in a form layout.
-bool addRowBelow(int panel, int control, const QString& label, QWidget* field);
+bool add_row_below(int panel, int control, const QString& label, QWidget* field);
 
 // Puts `widget` right of control (panel, control) in the control's place (its form cell or its row),
 // the control taking the room left. The panel takes ownership of `widget`. False (and nothing changes)
@@ -92,11 +92,11 @@ bool on_close(int panel, std::function<void()> done);
 // Declares the QCustomPlot layer `layer` of graph control (panel, control) as the views' own: the
 // graph's BMP export (SaveCtrlDisplayToFile) leaves it out, and draws it again afterwards, so that
 // the image shows what the redraw drew. False when (panel, control) is not a graph or has no such layer.
-bool addViewLayer(int panel, int control, const QString& layer);
+bool add_view_layer(int panel, int control, const QString& layer);
 
 // Commits control (panel, control) as a user's action on it does: runs its callback, then lets
 // GetUserEvent return the commit. Set the control's value first (SetCtrlVal) to act as typing it
 // would. False, and nothing runs, when the control is unknown.
-bool commitControl(int panel, int control);
+bool commit_control(int panel, int control);
 
 } // namespace host

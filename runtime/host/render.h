@@ -9,10 +9,11 @@ class QCustomPlot;
 namespace host {
 
 // Runs `render` on the QCustomPlot of graph control (panel, control) laid out exactly as
-// SaveCtrlDisplayToFile lays it out for its image: without the graph's label unless `includeLabel`,
-// with the fonts and colours the graph has, and with the layers of the views (addViewLayer), which the
+// SaveCtrlDisplayToFile lays it out for its image: without the graph's label unless `include_label`,
+// with the fonts and colours the graph has, and with the layers of the views (add_view_layer), which the
 // BMP export leaves out. The label is back, and a replot queued, when it returns.
 // False, and `render` is not run, when (panel, control) is not a graph.
-bool renderGraph(int panel, int control, bool includeLabel, const std::function<void(QCustomPlot&)>& render);
+bool render_graph(int panel, int control, bool include_label,
+                  const std::function<void(QCustomPlot&)>& render);
 
 } // namespace host

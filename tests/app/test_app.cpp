@@ -32,7 +32,7 @@ template <class Act> int run_program(Act act) {
 
 TEST(Program, QuitButtonEndsWithZero) {
     int rc = run_program(
-        [](QWidget*) { QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_QUIT), Qt::LeftButton); });
+        [](QWidget*) { QTest::mouseClick(seam::control_widget(panelhandle, PANEL_QUIT), Qt::LeftButton); });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(running, 0);
 }
@@ -53,7 +53,7 @@ TEST(Program, CtrlQEndsWithZero) {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] {
         fallback = true;
-        QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_QUIT), Qt::LeftButton);
+        QTest::mouseClick(seam::control_widget(panelhandle, PANEL_QUIT), Qt::LeftButton);
     });
     guard.start(3000);
     int rc = run_program([](QWidget* window) {
@@ -99,8 +99,8 @@ TEST(Panel, EveryControlIsThereWithItsType) {
         EXPECT_EQ(GetCtrlVal(panel, id, &i), RT_ERR_WRONG_TYPE) << "control " << id;
     }
     for (int id : {PANEL_GRAPH, PANEL_LOAD, PANEL_QUIT, PANEL_FONT, PANEL_EXPORT, PANEL_STATUS})
-        EXPECT_NE(seam::controlWidget(panel, id), nullptr) << "control " << id;
-    EXPECT_NE(seam::graphPlot(panel, PANEL_GRAPH), nullptr);
+        EXPECT_NE(seam::control_widget(panel, id), nullptr) << "control " << id;
+    EXPECT_NE(seam::graph_plot(panel, PANEL_GRAPH), nullptr);
 }
 
 TEST(Panel, EveryControlIsLabelledAndExplained) {
@@ -111,7 +111,7 @@ TEST(Panel, EveryControlIsLabelledAndExplained) {
     const auto labels = top->findChildren<QLabel*>();
     int checked = 0;
     for (int id = 1; id <= PANEL_NROWS; ++id) {
-        QWidget* w = seam::controlWidget(panel, id);
+        QWidget* w = seam::control_widget(panel, id);
         if (!w || id == PANEL_GRAPH || id == PANEL_STATUS) continue;
         ++checked;
         EXPECT_FALSE(w->toolTip().isEmpty()) << "control " << id << " has no tooltip";

@@ -41,7 +41,7 @@ TEST(Start, TheListingOnTheCommandLineIsShownWithTheCountItsRowsFit) {
         char status[2048] = "";
         GetCtrlVal(panelhandle, PANEL_STATUS, status, static_cast<int>(sizeof status));
         seen.status = status;
-        QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_QUIT), Qt::LeftButton);
+        QTest::mouseClick(seam::control_widget(panelhandle, PANEL_QUIT), Qt::LeftButton);
     });
     EXPECT_EQ(app_main(2, argv_), 0);
     EXPECT_EQ(seen.title, QStringLiteral("two_qn.fit — fitlens"));

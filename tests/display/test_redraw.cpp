@@ -25,7 +25,7 @@ namespace {
 constexpr double sentinel = -7.25;
 
 QCustomPlot* plot() {
-    return seam::graphPlot(panelhandle, PANEL_GRAPH);
+    return seam::graph_plot(panelhandle, PANEL_GRAPH);
 }
 int scatter_count() {
     return seam::graphCount(panelhandle, PANEL_GRAPH);

@@ -73,7 +73,7 @@ TEST_F(Window, LoadSwitchModesAndIterations) {
     EXPECT_EQ(geti(PANEL_IR_SHOWN), 0);
     EXPECT_EQ(geti(PANEL_NOT_SHOWN), 0);
     ASSERT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), 1);
-    QCustomPlot* plot = seam::graphPlot(panelhandle, PANEL_GRAPH);
+    QCustomPlot* plot = seam::graph_plot(panelhandle, PANEL_GRAPH);
     EXPECT_EQ(plot->graph(0)->dataCount(), 6);
     EXPECT_DOUBLE_EQ(plot->graph(0)->data()->begin()->key, 1250.6705);
     EXPECT_TRUE(axis(VAL_XAXIS).contains(35127.321));
@@ -306,7 +306,7 @@ TEST_F(Window, EveryControlHasANameOfItsOwn) {
     std::map<std::string, int> labels;
     const QList<QLabel*> all_labels = seam::panelWidget(panelhandle)->findChildren<QLabel*>();
     for (int id = 1; id <= 60; ++id) {
-        QWidget* w = seam::controlWidget(panelhandle, id);
+        QWidget* w = seam::control_widget(panelhandle, id);
         if (w == nullptr) continue;
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(access, nullptr) << "control " << id;

@@ -53,7 +53,7 @@ int max_iteration() {
 // Presses the panel's load button, as the user does.
 void press_load(int result, const std::string& path) {
     seam::queueFileAnswer(result, path);
-    QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_LOAD), Qt::LeftButton);
+    QTest::mouseClick(seam::control_widget(panelhandle, PANEL_LOAD), Qt::LeftButton);
 }
 
 class LoadFile : public testing::Test {
@@ -353,7 +353,7 @@ TEST_F(LoadFile, ChosenPathTooLongForTheBufferIsRefusedWithAMessage) {
         dialog->selectFile(QString::fromStdString(chosen));
         static_cast<QDialog*>(dialog)->accept();
     });
-    QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_LOAD), Qt::LeftButton);
+    QTest::mouseClick(seam::control_widget(panelhandle, PANEL_LOAD), Qt::LeftButton);
     ASSERT_EQ(seam::messages().size(), 1u);
     const std::string& text = seam::messages()[0].text;
     EXPECT_NE(text.find(chosen), std::string::npos) << text;

@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     if (!start_headless_panel(argv, {}, VORL_UIR)) return 1;
     use_instant_tooltips();
     inspect_attach(panelhandle);
-    QWidget* top = host::panelTop(panelhandle);
+    QWidget* top = host::panel_top(panelhandle);
     top->resize(1280, 900);
     top->activateWindow();
     if (!QTest::qWaitForWindowActive(top)) std::fprintf(stderr, "the panel did not become active\n");

@@ -27,10 +27,10 @@
 namespace env {
 
 inline QWidget* top() {
-    return host::panelTop(panelhandle);
+    return host::panel_top(panelhandle);
 }
 inline QCustomPlot* plot() {
-    return host::graphPlot(panelhandle, PANEL_GRAPH);
+    return host::graph_plot(panelhandle, PANEL_GRAPH);
 }
 inline inspect::Hub& hub() {
     return *inspect::hub();
@@ -52,7 +52,7 @@ inline inspect::LinesModel* model() {
     return static_cast<inspect::LinesModel*>(table()->model());
 }
 template <class W> W* control(int id) {
-    return qobject_cast<W*>(host::controlWidget(panelhandle, id));
+    return qobject_cast<W*>(host::control_widget(panelhandle, id));
 }
 
 // The window as the program starts, before any test: its title, the lines table's rows and its sort.

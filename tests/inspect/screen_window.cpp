@@ -24,7 +24,7 @@ QWidget* show_viewer(char** argv, const char* resource) {
     }
     // As the program attaches its views, so that the screenshot shows what a user sees.
     inspect_attach(panelhandle);
-    QWidget* top = host::panelTop(panelhandle);
+    QWidget* top = host::panel_top(panelhandle);
     top->move(0, 0);
     DisplayPanel(panelhandle);
     if (!QTest::qWaitForWindowExposed(top)) {

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
 
     SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, argv[1]);
-    static_cast<QAbstractButton*>(host::controlWidget(panelhandle, PANEL_LOAD))->click();
+    static_cast<QAbstractButton*>(host::control_widget(panelhandle, PANEL_LOAD))->click();
     if (argc > 4) {
         SetCtrlVal(panelhandle, PANEL_PLOTMODE, std::atoi(argv[4]));
         Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
@@ -43,14 +43,14 @@ int main(int argc, char** argv) {
     // Of the ten worst lines (the table's first rows), the one drawn highest: its tooltip then opens
     // over the graph and leaves the table in view. Select it in the table, then hover it.
     auto* table = top->findChild<QTableView*>("linesTable");
-    QCustomPlot* plot = host::graphPlot(panelhandle, PANEL_GRAPH);
+    QCustomPlot* plot = host::graph_plot(panelhandle, PANEL_GRAPH);
     plot->replot();
     int best = -1;
     QPoint at;
     const auto* lines = dynamic_cast<const inspect::LinesModel*>(table->model());
     for (int r = 0; lines && r < std::min(10, lines->rowCount()); ++r) {
         // The first column names the line by its listing number; the drawn items by table row.
-        const int row = lines->lineAt(r);
+        const int row = lines->line_at(r);
         for (const DrawnItem& it : drawn.items)
             if (it.row == row) {
                 const QPoint p(static_cast<int>(plot->xAxis->coordToPixel(it.x)),

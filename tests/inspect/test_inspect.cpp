@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
-    EXPECT_EQ(hub().selectedRow(), 4);
+    EXPECT_EQ(hub().selected_row(), 4);
     ASSERT_GE(ring()->selected(), 0);
     EXPECT_EQ(drawn.items[static_cast<std::size_t>(ring()->selected())].row, 4);
     EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
@@ -307,7 +307,7 @@ TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     iteration->setFocus();
     QTest::keyClick(iteration, Qt::Key_Up);
     ASSERT_EQ(drawn.iteration, 1);
-    EXPECT_EQ(hub().selectedRow(), 4);
+    EXPECT_EQ(hub().selected_row(), 4);
     ASSERT_GE(ring()->selected(), 0);
     const DrawnItem& ringed = drawn.items[static_cast<std::size_t>(ring()->selected())];
     EXPECT_EQ(ringed.row, 4);
@@ -316,7 +316,7 @@ TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
 
     // Another plot mode, and the map: still the same line.
     choose_mode(3);
-    EXPECT_EQ(hub().selectedRow(), 4);
+    EXPECT_EQ(hub().selected_row(), 4);
     choose_mode(5);
     ASSERT_GE(ring()->selected(), 0);
     EXPECT_EQ(drawn.items[static_cast<std::size_t>(ring()->selected())].row, 4);
@@ -324,29 +324,29 @@ TEST_F(Inspect, ClickSelectsAndTheSelectionOutlivesRedrawsAndIterations) {
     // Escape clears it, everywhere.
     plot()->setFocus();
     QTest::keyClick(plot(), Qt::Key_Escape);
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
     EXPECT_EQ(ring()->selected(), -1);
     EXPECT_FALSE(table()->selectionModel()->hasSelection());
 
     // So does a click on empty graph.
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
-    EXPECT_EQ(hub().selectedRow(), 1);
+    EXPECT_EQ(hub().selected_row(), 1);
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier,
                       plot()->axisRect()->rect().topLeft() + QPoint(3, 3));
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
 }
 
 TEST_F(Inspect, ALoadOfTheSameFileKeepsTheSelectionAnotherFileClearsIt) {
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
-    ASSERT_EQ(hub().selectedRow(), 4);
+    ASSERT_EQ(hub().selected_row(), 4);
     // The same listing read again (after a new fit, say): row 5 is still the same line.
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
-    EXPECT_EQ(hub().selectedRow(), 4);
+    EXPECT_EQ(hub().selected_row(), 4);
     EXPECT_EQ(table()->currentIndex().data().toInt(), 5);
     // Another listing's rows are other lines.
     ASSERT_TRUE(load(DISPLAY_FIXTURE_DIR "/two_iterations.fit"));
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
     EXPECT_FALSE(table()->selectionModel()->hasSelection());
 }
 
@@ -369,7 +369,7 @@ TEST_F(Inspect, SecondClickOnOverlappingBubblesStepsThroughThem) {
     std::vector<int> picked;
     for (int k = 0; k < 4; ++k) {
         QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, centre);
-        picked.push_back(hub().selectedRow());
+        picked.push_back(hub().selected_row());
     }
     // Smallest first, then outwards, then round again.
     EXPECT_EQ(picked, (std::vector<int>{6, 8, 7, 6}));
@@ -382,24 +382,24 @@ TEST_F(Inspect, SecondClickOnOverlappingBubblesStepsThroughThem) {
     const int ring = static_cast<int>(std::lround(plot()->xAxis->coordToPixel(outer.x + outer.d / 2)));
     hub().select(-1);
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, QPoint(ring, centre.y()));
-    EXPECT_EQ(hub().selectedRow(), 7);
+    EXPECT_EQ(hub().selected_row(), 7);
     // Halfway between the centre and the outline of row 2's wide bubble (diameter 0.9) is empty graph.
     const QPoint wide = pixel_of(1);
     const int half = static_cast<int>(std::lround((plot()->xAxis->coordToPixel(14 + 0.45) - wide.x()) / 2));
     ASSERT_GT(half, 8);
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(half, 0));
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, wide + QPoint(2 * half, 0));
-    EXPECT_EQ(hub().selectedRow(), 1);
+    EXPECT_EQ(hub().selected_row(), 1);
 }
 
 TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
     // A table row selects its line on the graph.
-    const int view_row = model()->viewRowOf(3);
+    const int view_row = model()->view_row_of(3);
     ASSERT_GE(view_row, 0);
     const QRect cell = table()->visualRect(model()->index(view_row, row_of_table_column));
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    EXPECT_EQ(hub().selectedRow(), 3);
+    EXPECT_EQ(hub().selected_row(), 3);
     ASSERT_GE(ring()->selected(), 0);
     EXPECT_EQ(drawn.items[static_cast<std::size_t>(ring()->selected())].row, 3);
 
@@ -407,9 +407,9 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
     FitStore s = make_store(2, 3000, {synthetic_table(3000)});
     install(std::move(s));
     choose_mode(0);
-    const int target = model()->lineAt(2500);
+    const int target = model()->line_at(2500);
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(target));
-    ASSERT_EQ(hub().selectedRow(), target);
+    ASSERT_EQ(hub().selected_row(), target);
     const QModelIndex index = table()->currentIndex();
     EXPECT_EQ(index.row(), 2500);
     EXPECT_TRUE(table()->viewport()->rect().intersects(table()->visualRect(index)));
@@ -435,7 +435,11 @@ TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
     const std::string left_out = hover(pixel_of(1)).toStdString();
     EXPECT_NE(left_out.find("not used in the fit"), std::string::npos) << left_out;
     const auto cell = [](int line, LineColumn c) {
-        return model()->index(model()->viewRowOf(line), static_cast<int>(c)).data().toString().toStdString();
+        return model()
+            ->index(model()->view_row_of(line), static_cast<int>(c))
+            .data()
+            .toString()
+            .toStdString();
     };
     EXPECT_EQ(cell(1, LineColumn::used), "no");
     EXPECT_EQ(cell(2, LineColumn::weight), "0.4150");   // as the listing printed it
@@ -445,19 +449,19 @@ TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
 
 TEST_F(Inspect, AListingWithoutLinesEmptiesTheViews) {
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(1));
-    ASSERT_EQ(hub().selectedRow(), 1);
+    ASSERT_EQ(hub().selected_row(), 1);
     // The redraw has nothing to draw and keeps the graph; the views learn of the load all the same.
     FitStore empty;
     empty.dqn = 3;
     install(std::move(empty));
     EXPECT_EQ(hub().table(), nullptr);
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(excluded_out()->value(), 0);
     EXPECT_TRUE(marks()->excluded().empty());
     EXPECT_EQ(ring()->selected(), -1);
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, plot()->axisRect()->rect().center());
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
 }
 
 TEST_F(Inspect, OnlyWhatTheMapDrawsMatchesTheMapsCounts) {
@@ -510,7 +514,7 @@ TEST_F(Inspect, LinesLeftOutOfTheFitAreMarkedAndCounted) {
     EXPECT_FALSE(arm(0));
     auto* mark = top()->findChild<QCheckBox*>("markExcludedCheck");
     QTest::mouseClick(mark, Qt::LeftButton);
-    EXPECT_FALSE(marks()->excludedShown());
+    EXPECT_FALSE(marks()->excluded_shown());
     EXPECT_FALSE(arm(1));
     QTest::mouseClick(mark, Qt::LeftButton);
     EXPECT_TRUE(arm(1));
@@ -602,7 +606,7 @@ TEST_P(RubberBand, ZoomsToTheRectangleAndHomeRestoresAutoscale) {
     EXPECT_NEAR(axis(VAL_LEFT_YAXIS).lower, want_y.lower, want_y.size() * 1e-9);
     EXPECT_NEAR(axis(VAL_LEFT_YAXIS).upper, want_y.upper, want_y.size() * 1e-9);
     // No selection came of it.
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
 
     plot()->setFocus();
     QTest::keyClick(plot(), Qt::Key_Home);
@@ -629,7 +633,7 @@ TEST_F(Inspect, DragPansAndKeepsTheSpan) {
     EXPECT_NEAR(axis(VAL_XAXIS).lower - x0.lower, x0.size() * (r.width() / 4) / r.width(), x0.size() * 1e-9);
     EXPECT_NEAR(axis(VAL_LEFT_YAXIS).lower - y0.lower, y0.size() * (r.height() / 5) / r.height(),
                 y0.size() * 1e-9);
-    EXPECT_EQ(hub().selectedRow(), -1);
+    EXPECT_EQ(hub().selected_row(), -1);
 }
 
 // The graph's pieces stand alone: with any one of them gone (its event filter removed, and put back
@@ -647,9 +651,9 @@ TEST_F(Inspect, EachPieceOfTheGraphWorksWithoutTheOthers) {
 
         hub().select(-1);
         QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, pixel_of(4));
-        EXPECT_EQ(hub().selectedRow(), name != "graphSelection" ? 4 : -1);
+        EXPECT_EQ(hub().selected_row(), name != "graphSelection" ? 4 : -1);
 
-        const int selected = hub().selectedRow();
+        const int selected = hub().selected_row();
         const QCPRange x0 = axis(VAL_XAXIS);
         const QRect r = plot()->axisRect()->rect();
         const QPoint a = r.center(), b = a + QPoint(-r.width() / 4, r.height() / 5);
@@ -658,7 +662,7 @@ TEST_F(Inspect, EachPieceOfTheGraphWorksWithoutTheOthers) {
         QTest::mouseMove(plot(), b);
         QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, b);
         EXPECT_EQ(axis(VAL_XAXIS).lower != x0.lower, name != "graphNavigation");
-        EXPECT_EQ(hub().selectedRow(), selected) << "a drag selected";
+        EXPECT_EQ(hub().selected_row(), selected) << "a drag selected";
 
         plot()->installEventFilter(piece);
         plot()->setFocus();
@@ -728,7 +732,7 @@ TEST_F(Inspect, TheTooltipShowsEachNumberAsTheTableDoes) {
     };
     for (const Cell& c : cells) {
         SCOPED_TRACE(std::to_string(c.row) + " " + c.text);
-        const QModelIndex at = model()->index(model()->viewRowOf(c.row), static_cast<int>(c.column));
+        const QModelIndex at = model()->index(model()->view_row_of(c.row), static_cast<int>(c.column));
         EXPECT_EQ(at.data().toString().toStdString(), c.text);
         const std::string tip = hover(pixel_of(c.row)).toStdString();
         const std::string shown = std::string(">&nbsp;") + c.text + (c.unit ? "&nbsp;MHz<" : "<");
@@ -890,7 +894,7 @@ TEST_F(Inspect, RealListingsThroughTheViews) {
             double last = INFINITY;
             bool undefined_seen = false;
             for (int r = 0; r < model()->rowCount(); ++r) {
-                const double q = std::fabs(row_ratio(*t, model()->lineAt(r)));
+                const double q = std::fabs(row_ratio(*t, model()->line_at(r)));
                 if (std::isnan(q)) {
                     undefined_seen = true;
                     continue;
@@ -904,13 +908,13 @@ TEST_F(Inspect, RealListingsThroughTheViews) {
             EXPECT_EQ(excluded_out()->value(), excluded);
 
             // The worst line, clicked on the graph: it (or a line drawn on top of it) is selected.
-            const int worst = model()->lineAt(0);
+            const int worst = model()->line_at(0);
             const QPoint p = pixel_of(worst);
             if (plot()->axisRect()->rect().contains(p)) {
                 QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, p);
-                ASSERT_GE(hub().selectedRow(), 0);
-                EXPECT_LE((pixel_of(hub().selectedRow()) - p).manhattanLength(), 12);
-                EXPECT_EQ(model()->lineAt(table()->currentIndex().row()), hub().selectedRow());
+                ASSERT_GE(hub().selected_row(), 0);
+                EXPECT_LE((pixel_of(hub().selected_row()) - p).manhattanLength(), 12);
+                EXPECT_EQ(model()->line_at(table()->currentIndex().row()), hub().selected_row());
             }
 
             choose_mode(5);

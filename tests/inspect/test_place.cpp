@@ -34,11 +34,11 @@
 namespace {
 
 QWidget* top() {
-    return host::panelTop(panelhandle);
+    return host::panel_top(panelhandle);
 }
 
 QMainWindow* area() {
-    return host::viewArea(panelhandle, PANEL_GRAPH);
+    return host::view_area(panelhandle, PANEL_GRAPH);
 }
 
 QDockWidget* dock(const char* title) {
@@ -96,7 +96,7 @@ void choose_in_view_menu(const QString& title) {
 // Ends this start as the user does, by the Quit button, does `between`, and starts again: a new panel,
 // the views attached to it as the program does.
 void restart(const std::function<void()>& between = {}) {
-    QTest::mouseClick(host::controlWidget(panelhandle, PANEL_QUIT), Qt::LeftButton);
+    QTest::mouseClick(host::control_widget(panelhandle, PANEL_QUIT), Qt::LeftButton);
     // The views first, each while the window and the hub it looks into are whole; then the window.
     delete inspect::fit_views();
     delete inspect::hub();
@@ -230,7 +230,7 @@ TEST_P(PlacedWidgets, SitWhereTheyBelong) {
     QApplication::processEvents();
     auto* w = top()->findChild<QWidget*>(p.name);
     QWidget* anchor =
-        p.beside ? top()->findChild<QWidget*>(p.beside) : host::controlWidget(panelhandle, p.anchor);
+        p.beside ? top()->findChild<QWidget*>(p.beside) : host::control_widget(panelhandle, p.anchor);
     ASSERT_NE(w, nullptr);
     ASSERT_NE(anchor, nullptr);
     ASSERT_TRUE(w->isVisible());

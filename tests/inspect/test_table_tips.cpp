@@ -23,7 +23,7 @@ const std::string not_drawn = "Not drawn: left out by the map's change filters, 
 // (empty when none does).
 std::string hover_cell(int line, LineColumn column) {
     activate();
-    const QModelIndex index = model()->index(model()->viewRowOf(line), static_cast<int>(column));
+    const QModelIndex index = model()->index(model()->view_row_of(line), static_cast<int>(column));
     table()->scrollTo(index);
     // Away first, to a spot below the rows that has no tooltip, so that arriving at the cell is a move
     // and no tooltip of another cell comes up on the way.

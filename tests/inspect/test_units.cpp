@@ -53,12 +53,12 @@ void click_box() {
 
 // The view row of row index `line`'s cell in `column`, as shown.
 QString shown(int line, LineColumn column) {
-    return model()->index(model()->viewRowOf(line), static_cast<int>(column)).data().toString();
+    return model()->index(model()->view_row_of(line), static_cast<int>(column)).data().toString();
 }
 
 QString tip(int line, LineColumn column) {
     return model()
-        ->index(model()->viewRowOf(line), static_cast<int>(column))
+        ->index(model()->view_row_of(line), static_cast<int>(column))
         .data(Qt::ToolTipRole)
         .toString();
 }
@@ -91,7 +91,7 @@ TEST_F(Units, ResidualOverUncertaintyDividesByItsSize) {
     // And so does a copy, exactly.
     table()->setFocus();
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      table()->visualRect(model()->index(model()->viewRowOf(1), 1)).center());
+                      table()->visualRect(model()->index(model()->view_row_of(1), 1)).center());
     QApplication::clipboard()->clear();
     QTest::keyClick(table(), Qt::Key_C, Qt::ControlModifier);
     const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
@@ -245,7 +245,7 @@ TEST_F(Units, TheFiguresOfAColumnLineUpOnThePoint) {
     for (int k = 0; k < 5; ++k) EXPECT_EQ(tables[0].decimals[k], 5) << k;
     EXPECT_EQ(tables[0].decimals[5], 0); // no blend, no weight
     // Copies stay exact, in the shortest digits.
-    EXPECT_EQ(model()->cellText(0, LineColumn::measured, true).toStdString(), "715392.98");
+    EXPECT_EQ(model()->cell_text(0, LineColumn::measured, true).toStdString(), "715392.98");
     for (int c = 0; c < line_column_count; ++c) {
         const auto column = static_cast<LineColumn>(c);
         if (column == LineColumn::upper || column == LineColumn::lower || column == LineColumn::used)
@@ -259,7 +259,7 @@ TEST_F(Units, TheFiguresOfAColumnLineUpOnThePoint) {
             if (decimals == -2) decimals = d;
             EXPECT_EQ(d, decimals) << model()->headerData(c, Qt::Horizontal).toString().toStdString() << ": "
                                    << text.toStdString();
-            EXPECT_TRUE(model()->index(model()->viewRowOf(line), c).data(Qt::TextAlignmentRole).toInt() &
+            EXPECT_TRUE(model()->index(model()->view_row_of(line), c).data(Qt::TextAlignmentRole).toInt() &
                         Qt::AlignRight);
             // Nothing is cut: the column is wider than its text.
             EXPECT_GE(table()->columnWidth(c), table()->fontMetrics().horizontalAdvance(text))
@@ -341,7 +341,7 @@ TEST_F(Units, HeatMapLabelsNeverOverlap) {
 
 // A screen reader reads the status line's message, not a fixed word.
 TEST_F(Units, TheStatusLineReadsAsItsMessage) {
-    auto* status = qobject_cast<QLabel*>(host::controlWidget(panelhandle, PANEL_STATUS));
+    auto* status = qobject_cast<QLabel*>(host::control_widget(panelhandle, PANEL_STATUS));
     ASSERT_NE(status, nullptr);
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(status);
     ASSERT_NE(access, nullptr);

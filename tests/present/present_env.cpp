@@ -56,7 +56,7 @@ void restore_initial_font() {
 }
 
 void click(int control) {
-    QWidget* w = seam::controlWidget(panelhandle, control);
+    QWidget* w = seam::control_widget(panelhandle, control);
     ASSERT_NE(w, nullptr) << "control " << control;
     QTest::mouseClick(w, Qt::LeftButton);
 }

@@ -141,7 +141,7 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
 class ExportSizeTest : public ExportTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(ExportSizeTest, ImageIs1900By1200Uncompressed24BitAtThePathAsChosen) {
-    QWidget* graph = seam::controlWidget(panelhandle, PANEL_GRAPH);
+    QWidget* graph = seam::control_widget(panelhandle, PANEL_GRAPH);
     ASSERT_NE(graph, nullptr);
     const QSize before = graph->size();
     graph->resize(GetParam().width, GetParam().height);

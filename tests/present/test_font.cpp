@@ -178,7 +178,7 @@ TEST_F(FontTest, EventsOtherThanCommitOpenNoDialogAndChangeNothing) {
 }
 
 TEST_F(FontTest, ItalicUnderlineAndStrikeOutOfTheGraphTextAreKept) {
-    QCustomPlot* plot = seam::graphPlot(panelhandle, PANEL_GRAPH);
+    QCustomPlot* plot = seam::graph_plot(panelhandle, PANEL_GRAPH);
     ASSERT_NE(plot, nullptr);
     auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0));
     ASSERT_NE(title, nullptr);

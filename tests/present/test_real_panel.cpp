@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void click(int control) {
-    QWidget* w = seam::controlWidget(panelhandle, control);
+    QWidget* w = seam::control_widget(panelhandle, control);
     ASSERT_NE(w, nullptr) << "control " << control;
     QTest::mouseClick(w, Qt::LeftButton);
 }

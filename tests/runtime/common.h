@@ -29,7 +29,7 @@ class PanelTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    QWidget* widget(int control) const { return seam::controlWidget(panel, control); }
+    QWidget* widget(int control) const { return seam::control_widget(panel, control); }
     int panel = 0;
 };
 

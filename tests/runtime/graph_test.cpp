@@ -15,7 +15,7 @@ namespace {
 
 class Graph : public PanelTest {
   protected:
-    QCustomPlot* plot() const { return seam::graphPlot(panel, ids::Graph); }
+    QCustomPlot* plot() const { return seam::graph_plot(panel, ids::Graph); }
     void range(int axis, double& min, double& max, int* mode = nullptr) const {
         ASSERT_EQ(GetAxisScalingMode(panel, ids::Graph, axis, mode, &min, &max), 0);
     }

@@ -78,7 +78,7 @@ TEST_F(HostDocks, EachInItsAreaTabbedBehindTheFirstAndClosable) {
     QDockWidget* c =
         host::add_dock(panel, ids::Graph, new QLabel("c"), "c", "C", host::DockArea::beside_graph);
     ASSERT_TRUE(a && b && c);
-    QMainWindow* area = host::viewArea(panel, ids::Graph);
+    QMainWindow* area = host::view_area(panel, ids::Graph);
     EXPECT_EQ(area->dockWidgetArea(a), Qt::BottomDockWidgetArea);
     EXPECT_EQ(area->dockWidgetArea(c), Qt::RightDockWidgetArea);
     EXPECT_EQ(area->tabifiedDockWidgets(a), QList<QDockWidget*>{b});

@@ -96,9 +96,9 @@ TEST(Load, FindsResourceBesideExecutableAndGivesDistinctHandles) {
     EXPECT_GT(a, 0) << GetRuntimeErrorText();
     EXPECT_GT(b, 0);
     EXPECT_NE(a, b);
-    EXPECT_NE(seam::controlWidget(a, ids::Graph), nullptr);
-    EXPECT_NE(seam::graphPlot(a, ids::Graph), nullptr);
-    EXPECT_EQ(seam::controlWidget(a, 99), nullptr);
+    EXPECT_NE(seam::control_widget(a, ids::Graph), nullptr);
+    EXPECT_NE(seam::graph_plot(a, ids::Graph), nullptr);
+    EXPECT_EQ(seam::control_widget(a, 99), nullptr);
 }
 
 TEST(Load, CallbacksMustBeRegistered) {

@@ -30,7 +30,7 @@ class OvalDrawing : public PanelTest {
         ASSERT_GT(plot()->axisRect()->width(), 200);
         ASSERT_GT(plot()->axisRect()->height(), 200);
     }
-    QCustomPlot* plot() const { return seam::graphPlot(panel, ids::Graph); }
+    QCustomPlot* plot() const { return seam::graph_plot(panel, ids::Graph); }
 
     // The graph as drawn at its own size, so that its pixel coordinates hold for the image.
     QImage render() const {

@@ -31,7 +31,7 @@ inline std::string gets(int id) {
 
 // The widget of control `id` as a W, or null (failing the test) when it is none.
 template <class W> W* widget(int id) {
-    auto* w = qobject_cast<W*>(seam::controlWidget(panelhandle, id));
+    auto* w = qobject_cast<W*>(seam::control_widget(panelhandle, id));
     EXPECT_NE(w, nullptr) << "control " << id;
     return w;
 }

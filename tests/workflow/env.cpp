@@ -48,7 +48,7 @@ QPushButton* sessionButton(const char* name) {
 void loadThroughButton(const std::string& path) {
     seam::captureMessages(true);
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, path);
-    QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_LOAD), Qt::LeftButton);
+    QTest::mouseClick(seam::control_widget(panelhandle, PANEL_LOAD), Qt::LeftButton);
 }
 
 void acceptFileDialog(QFileDialog* dialog, const QString& path) {

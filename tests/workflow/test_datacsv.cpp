@@ -63,7 +63,7 @@ std::vector<Row> parseCsv(const QString& path) {
 Row tableHeader() {
     Row h;
     for (int c = 0; c < line_column_count; ++c)
-        h.push_back(inspect::LinesModel::columnTitle(static_cast<LineColumn>(c)).toStdString());
+        h.push_back(inspect::LinesModel::column_title(static_cast<LineColumn>(c)).toStdString());
     return h;
 }
 

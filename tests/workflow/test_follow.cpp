@@ -59,7 +59,7 @@ class Session : public ::testing::Test {
         ASSERT_NE(watchBox(), nullptr);
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
         ASSERT_NE(follower(), nullptr);
-        follower()->setSettleMs(env::testSettleMs);
+        follower()->set_settle_ms(env::testSettleMs);
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
         SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
         SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
@@ -68,7 +68,7 @@ class Session : public ::testing::Test {
     }
     void TearDown() override {
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
-        follower()->setSettleMs(inspect::settleMs);
+        follower()->set_settle_ms(inspect::settle_ms);
     }
     // Writes a listing and loads it through the Load button.
     void loadListing(int iterations, int rows, double scale) {
@@ -104,7 +104,7 @@ TEST_F(Reload, KeepsSettingsSelectionAndIterationAndReadsTheNewListing) {
     Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     ASSERT_NE(inspect::hub(), nullptr);
     inspect::hub()->select(5);
-    ASSERT_EQ(inspect::hub()->selectedRow(), 5);
+    ASSERT_EQ(inspect::hub()->selected_row(), 5);
 
     env::writeFile(path, env::listing(4, 8, 2.0));
     QApplication::setActiveWindow(env::window());
@@ -122,7 +122,7 @@ TEST_F(Reload, KeepsSettingsSelectionAndIterationAndReadsTheNewListing) {
     EXPECT_DOUBLE_EQ(env::getd(PANEL_XMIN), -1.5);
     EXPECT_DOUBLE_EQ(env::getd(PANEL_XMAX), 9.25);
     EXPECT_DOUBLE_EQ(env::getd(PANEL_SCALE), 0.75);
-    EXPECT_EQ(inspect::hub()->selectedRow(), 5);
+    EXPECT_EQ(inspect::hub()->selected_row(), 5);
     EXPECT_GT(seam::ovalCount(panelhandle, PANEL_GRAPH), 0);
 
     // A listing with fewer iterations shows its last one; a row that is gone is no longer selected.
@@ -132,7 +132,7 @@ TEST_F(Reload, KeepsSettingsSelectionAndIterationAndReadsTheNewListing) {
     EXPECT_EQ(env::geti(PANEL_NITER), 1);
     EXPECT_EQ(env::geti(PANEL_ITERATION), 1);
     EXPECT_DOUBLE_EQ(env::getd(PANEL_ITER_RMS), 0.03);
-    EXPECT_EQ(inspect::hub()->selectedRow(), -1);
+    EXPECT_EQ(inspect::hub()->selected_row(), -1);
 }
 
 TEST_F(Reload, ReadsWithTheQuantumNumbersPerStateSetNow) {
@@ -192,14 +192,14 @@ TEST_F(Watch, OffMeansAChangedFileIsNotRead) {
     loadListing(2, 6, 1.0);
     // On and off again: what it watched is let go.
     startWatching();
-    ASSERT_FALSE(follower()->watchedFolders().isEmpty());
+    ASSERT_FALSE(follower()->watched_folders().isEmpty());
     QTest::mouseClick(watchBox(), Qt::LeftButton);
     ASSERT_FALSE(watchBox()->isChecked());
     const auto before = loads();
     env::writeFile(path, env::listing(3, 6, 1.0));
     // Nothing is watched, so no notification can come.
-    EXPECT_TRUE(follower()->watchedFolders().isEmpty());
-    EXPECT_TRUE(follower()->watchedPath().isEmpty());
+    EXPECT_TRUE(follower()->watched_folders().isEmpty());
+    EXPECT_TRUE(follower()->watched_path().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_FALSE(follower()->settling());
     EXPECT_EQ(loads(), before);
@@ -241,7 +241,7 @@ TEST_F(Watch, FollowsAFileReplacedByRename) {
 TEST_F(Watch, ReadsAListingWrittenInStepsOnlyOnceItSettles) {
     loadListing(1, 6, 1.0);
     startWatching();
-    follower()->setSettleMs(3600 * 1000);
+    follower()->set_settle_ms(3600 * 1000);
     const std::string full = env::listing(6, 40, 1.0);
     const int steps = 6;
     const auto before = loads();
@@ -258,7 +258,7 @@ TEST_F(Watch, ReadsAListingWrittenInStepsOnlyOnceItSettles) {
     }
     out.close();
     // The writes have stopped: the settling time runs out now.
-    follower()->setSettleMs(env::testSettleMs);
+    follower()->set_settle_ms(env::testSettleMs);
     EXPECT_TRUE(reloadsSettleAt(before, 1)) << loads() - before << " reloads";
     EXPECT_EQ(env::geti(PANEL_NITER), 6);
     EXPECT_EQ(env::geti(PANEL_NROWS), 40);
@@ -292,7 +292,7 @@ TEST_F(Watch, FollowsTheListingLoadedNext) {
     ASSERT_EQ(env::geti(PANEL_NITER), 3);
     auto* follower = env::window()->findChild<inspect::Follower*>("follower");
     ASSERT_NE(follower, nullptr);
-    EXPECT_EQ(follower->watchedPath(), second);
+    EXPECT_EQ(follower->watched_path(), second);
     const auto before = loads();
     env::writeFile(path, env::listing(5, 6, 1.0)); // the first listing: no longer watched
     env::writeFile(second, env::listing(4, 6, 1.0));
@@ -321,7 +321,7 @@ TEST_F(Drop, ADroppedFileLoadsAsLoadWould) {
     const QString dropped = dir.filePath("dropped.fit");
     env::writeFile(dropped, env::listing(4, 7, 1.0));
     SetCtrlVal(panelhandle, PANEL_NQN, 2);
-    QWidget* graph = seam::graphPlot(panelhandle, PANEL_GRAPH);
+    QWidget* graph = seam::graph_plot(panelhandle, PANEL_GRAPH);
     ASSERT_TRUE(dropOn(graph, {QUrl::fromLocalFile(dropped)}));
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     EXPECT_EQ(std::string(fitpath), dropped.toStdString());
@@ -334,7 +334,7 @@ TEST_F(Drop, OverASpinBoxTheFileLoadsAndTheTextStays) {
     loadListing(2, 6, 1.0);
     const QString dropped = dir.filePath("dropped.fit");
     env::writeFile(dropped, env::listing(3, 6, 1.0));
-    auto* spin = qobject_cast<QSpinBox*>(seam::controlWidget(panelhandle, PANEL_QN_A));
+    auto* spin = qobject_cast<QSpinBox*>(seam::control_widget(panelhandle, PANEL_QN_A));
     ASSERT_NE(spin, nullptr);
     const QString text = spin->text();
     QWidget* edit = spin->findChild<QWidget*>("qt_spinbox_lineedit");
@@ -430,14 +430,14 @@ using Busy = Session;
 
 TEST_F(Busy, ALongLoadShowsReadingAndABusyCursorUntilItEnds) {
     // Rows of 103 bytes: enough of them to pass the size of a long load.
-    const int rows = static_cast<int>(inspect::busyBytes / 100);
+    const int rows = static_cast<int>(inspect::busy_bytes / 100);
     const QString big = dir.filePath("big.fit"), small = dir.filePath("small.fit");
     env::writeFile(big, env::listing(1, rows, 1.0));
     env::writeFile(small, env::listing(1, 20, 1.0));
-    ASSERT_GE(QFileInfo(big).size(), inspect::busyBytes);
+    ASSERT_GE(QFileInfo(big).size(), inspect::busy_bytes);
     // The line can only be painted once the window is on screen.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(env::window()));
-    QWidget* line = seam::controlWidget(panelhandle, PANEL_STATUS);
+    QWidget* line = seam::control_widget(panelhandle, PANEL_STATUS);
     struct Case {
         QString file;
         bool busy;
@@ -476,7 +476,7 @@ TEST_F(Busy, ARefusedLongLoadPutsTheStatusLineBack) {
     const std::string before = env::gets(PANEL_STATUS);
     ASSERT_EQ(before, "x range -1e+300 to 1e+300 cannot be shown: showing -1e+249 to 1e+249");
     const QString junk = dir.filePath("junk.fit");
-    env::writeFile(junk, std::string(static_cast<std::size_t>(inspect::busyBytes) + 10, 'x'));
+    env::writeFile(junk, std::string(static_cast<std::size_t>(inspect::busy_bytes) + 10, 'x'));
     env::loadThroughButton(junk.toStdString());
     ASSERT_EQ(seam::messages().size(), 1u);
     EXPECT_EQ(env::gets(PANEL_STATUS), before);

@@ -35,8 +35,8 @@ namespace {
 struct Answer {
     QString path;       // typed into the file dialog's name field
     int filterDown = 0; // presses of Down on the file type list before typing
-    bool onScreen = false;
-    QSize size; // typed into the size dialog unless onScreen; empty keeps what it offers
+    bool on_screen = false;
+    QSize size; // typed into the size dialog unless on_screen; empty keeps what it offers
     bool confirmReplace = false;
 };
 
@@ -66,7 +66,7 @@ bool saveImage(const Answer& a) {
             const QRegularExpression offered(QStringLiteral("(\\d+) × (\\d+)"));
             const auto m = offered.match(d->findChild<QRadioButton*>("screenSize")->text());
             graphOnScreen = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
-            if (a.onScreen) {
+            if (a.on_screen) {
                 QTest::mouseClick(d->findChild<QRadioButton*>("screenSize"), Qt::LeftButton);
             } else if (!a.size.isEmpty()) {
                 for (auto [name, v] :
@@ -116,7 +116,7 @@ class SaveImage : public ::testing::Test {
 
 struct FormatCase {
     const char* name;
-    bool onScreen;
+    bool on_screen;
     QSize typed; // empty: the offered size
 };
 
@@ -125,18 +125,18 @@ class SaveImageFormats : public SaveImage, public ::testing::WithParamInterface<
 TEST_P(SaveImageFormats, WrittenAtTheChosenSizeAndReadBack) {
     // A typeface of its own shows that the image carries the graph's fonts.
     seam::queueFontAnswer({true, "DejaVu Serif", 1, 0x203040, 11});
-    QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_FONT), Qt::LeftButton);
+    QTest::mouseClick(seam::control_widget(panelhandle, PANEL_FONT), Qt::LeftButton);
     ASSERT_EQ(attribute(ATTR_XYLABEL_FONT), "DejaVu Serif");
 
     const FormatCase& c = GetParam();
     const QString path = file(c.name);
-    ASSERT_TRUE(saveImage({path, 0, c.onScreen, c.typed, false}));
-    if (c.onScreen) {
+    ASSERT_TRUE(saveImage({path, 0, c.on_screen, c.typed, false}));
+    if (c.on_screen) {
         ASSERT_FALSE(graphOnScreen.isEmpty()) << "the dialog offers no size on screen";
     }
-    const QSize expected = c.onScreen ? graphOnScreen
+    const QSize expected = c.on_screen ? graphOnScreen
                            : c.typed.isEmpty()
-                               ? QSize(inspect::offeredImageWidth, inspect::offeredImageHeight)
+                               ? QSize(inspect::offered_image_width, inspect::offered_image_height)
                                : c.typed;
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     QFile out(path);
@@ -144,7 +144,7 @@ TEST_P(SaveImageFormats, WrittenAtTheChosenSizeAndReadBack) {
     const QByteArray bytes = out.readAll();
     ASSERT_GT(bytes.size(), 100);
 
-    switch (*inspect::imageFormatOf(path)) {
+    switch (*inspect::image_format_of(path)) {
     case inspect::ImageFormat::Png: {
         QImageReader reader(path);
         EXPECT_EQ(reader.format(), "png");
@@ -204,7 +204,7 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
     env::loadThroughButton(FIXTURE_DIR "/not_used.fit");
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     SetCtrlVal(panelhandle, PANEL_ITERATION, 2);
-    ASSERT_TRUE(host::commitControl(panelhandle, PANEL_ITERATION));
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_ITERATION));
     QWidget* top = env::window();
     auto* marks = top->findChild<QCheckBox*>("markExcludedCheck");
     auto* compare = top->findChild<QCheckBox*>("compareCheck");
@@ -212,12 +212,12 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
     ASSERT_TRUE(marks && compare && table);
     ASSERT_TRUE(marks->isChecked());
     ASSERT_FALSE(compare->isChecked());
-    QCustomPlot* plot = host::graphPlot(panelhandle, PANEL_GRAPH);
+    QCustomPlot* plot = host::graph_plot(panelhandle, PANEL_GRAPH);
     int shot = 0;
     const auto bmp = [&] {
         const QString path = file(("export" + std::to_string(++shot) + ".bmp").c_str());
         seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, path.toStdString());
-        QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_EXPORT), Qt::LeftButton);
+        QTest::mouseClick(seam::control_widget(panelhandle, PANEL_EXPORT), Qt::LeftButton);
         return QImage(path);
     };
     const auto png = [&] {
@@ -225,7 +225,7 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
         EXPECT_TRUE(saveImage({path, 0, false, QSize(640, 400), false}));
         return QImage(path);
     };
-    const auto onScreen = [&] {
+    const auto on_screen = [&] {
         plot->replot();
         return plot->toPixmap(640, 400, 1.0).toImage();
     };
@@ -240,7 +240,7 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
     };
     // Nothing of the views on the graph.
     marks->setChecked(false);
-    const QImage bmpPlain = bmp(), pngPlain = png(), screenPlain = onScreen();
+    const QImage bmpPlain = bmp(), pngPlain = png(), screenPlain = on_screen();
     ASSERT_FALSE(bmpPlain.isNull());
     ASSERT_FALSE(pngPlain.isNull());
 
@@ -248,10 +248,10 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
     marks->setChecked(true);
     QTest::mouseClick(compare, Qt::LeftButton);
     ASSERT_TRUE(compare->isChecked());
-    const QImage screenMarks = onScreen();
+    const QImage screenMarks = on_screen();
     select(true);
     ASSERT_FALSE(table->selectionModel()->selectedRows().isEmpty());
-    const QImage screenAll = onScreen();
+    const QImage screenAll = on_screen();
     // The window shows them, so an image without them is not one that could not have had them.
     EXPECT_NE(screenMarks, screenPlain);
     EXPECT_NE(screenAll, screenMarks);
@@ -263,7 +263,7 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
     EXPECT_EQ(png(), pngAll) << "the image shows the selection ring";
     // The window draws them again.
     select(true);
-    EXPECT_EQ(onScreen(), screenAll);
+    EXPECT_EQ(on_screen(), screenAll);
 
     select(false);
     QTest::mouseClick(compare, Qt::LeftButton);
@@ -294,7 +294,7 @@ TEST_F(SaveImage, AnExistingFileIsReplacedWhole) {
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
         const QByteArray bytes = out.readAll();
         EXPECT_FALSE(bytes.contains("xxxxxxxx")) << name;
-        switch (*inspect::imageFormatOf(path)) {
+        switch (*inspect::image_format_of(path)) {
         case inspect::ImageFormat::Png:
             EXPECT_EQ(QImage(path).size(), QSize(320, 200));
             break;
@@ -320,12 +320,13 @@ TEST_F(SaveImage, AnUnknownExtensionIsRefusedWithTheReason) {
 
 TEST_F(SaveImage, AFailedWriteSaysWhyAndLeavesNothing) {
     for (const char* name : {"missing/graph.png", "missing/graph.svg", "missing/graph.pdf"}) {
-        const QString reason = inspect::writeGraphImage(panelhandle, PANEL_GRAPH, file(name), QSize(100, 80));
+        const QString reason =
+            inspect::write_graph_image(panelhandle, PANEL_GRAPH, file(name), QSize(100, 80));
         EXPECT_TRUE(reason.contains(file(name))) << reason.toStdString();
         EXPECT_TRUE(reason.contains("No such file or directory")) << reason.toStdString();
     }
     const QString tooBig =
-        inspect::writeGraphImage(panelhandle, PANEL_GRAPH, file("big.png"), QSize(20000, 100));
+        inspect::write_graph_image(panelhandle, PANEL_GRAPH, file("big.png"), QSize(20000, 100));
     EXPECT_TRUE(tooBig.contains("20000")) << tooBig.toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

@@ -29,7 +29,7 @@ namespace {
 
 const std::string fixture = std::string(FIXTURE_DIR) + "/two_qn.fit";
 
-QPushButton* readAgain() {
+QPushButton* read_again() {
     return env::window()->findChild<QPushButton*>("nqnReadAgainButton");
 }
 
@@ -80,25 +80,25 @@ TEST_F(NqnCheck, WrongCountWarnsAndReadAgainReadsTheRowsRight) {
     EXPECT_EQ(storedQnPerState(), 3);
     EXPECT_TRUE(status().startsWith(misread)) << status().toStdString();
     EXPECT_EQ(shown(LineColumn::upper).count("1 1 1"), 2u);
-    ASSERT_NE(readAgain(), nullptr);
-    ASSERT_TRUE(readAgain()->isVisible());
-    EXPECT_EQ(readAgain()->text(), QStringLiteral("Read again with 2"));
+    ASSERT_NE(read_again(), nullptr);
+    ASSERT_TRUE(read_again()->isVisible());
+    EXPECT_EQ(read_again()->text(), QStringLiteral("Read again with 2"));
 
     // Another redraw keeps the warning first.
     SetCtrlVal(panelhandle, PANEL_PLOTMODE, 5);
     Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     EXPECT_TRUE(status().startsWith(misread)) << status().toStdString();
-    EXPECT_TRUE(readAgain()->isVisible());
+    EXPECT_TRUE(read_again()->isVisible());
 
     const auto before = drawn.loads;
-    QTest::mouseClick(readAgain(), Qt::LeftButton);
+    QTest::mouseClick(read_again(), Qt::LeftButton);
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     EXPECT_EQ(drawn.loads, before + 1);
     EXPECT_EQ(env::geti(PANEL_NQN), 2);
     EXPECT_EQ(storedQnPerState(), 2);
     EXPECT_EQ(std::string(fitpath), fixture);
     EXPECT_FALSE(status().contains(QStringLiteral("Its rows fit"))) << status().toStdString();
-    EXPECT_FALSE(readAgain()->isVisible());
+    EXPECT_FALSE(read_again()->isVisible());
     EXPECT_EQ(shown(LineColumn::upper),
               (std::multiset<std::string>{"1 1", "1 1", "3 3", "3 3", "5 5", "13 12"}));
     EXPECT_EQ(shown(LineColumn::lower),
@@ -110,8 +110,8 @@ TEST_F(NqnCheck, ACountTooLowIsNamedAsWell) {
     EXPECT_TRUE(status().startsWith(
         QStringLiteral("Its rows fit 2 quantum numbers per state, not the 1 it was read with")))
         << status().toStdString();
-    ASSERT_NE(readAgain(), nullptr);
-    EXPECT_TRUE(readAgain()->isVisible());
+    ASSERT_NE(read_again(), nullptr);
+    EXPECT_TRUE(read_again()->isVisible());
     EXPECT_EQ(env::geti(PANEL_NQN), 1);
 }
 
@@ -122,15 +122,15 @@ TEST_F(NqnCheck, ReadAgainOfAFileThatIsGoneKeepsTheCount) {
     const QString copy = dir.filePath("two_qn.fit");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture), copy));
     loadWith(3, copy.toStdString());
-    ASSERT_NE(readAgain(), nullptr);
-    ASSERT_TRUE(readAgain()->isVisible());
+    ASSERT_NE(read_again(), nullptr);
+    ASSERT_TRUE(read_again()->isVisible());
     ASSERT_TRUE(QFile::remove(copy));
-    QTest::mouseClick(readAgain(), Qt::LeftButton);
+    QTest::mouseClick(read_again(), Qt::LeftButton);
     ASSERT_EQ(seam::messages().size(), 1u);
     EXPECT_NE(seam::messages().front().text.find("two_qn.fit"), std::string::npos);
     EXPECT_EQ(env::geti(PANEL_NQN), 3);
     EXPECT_EQ(storedQnPerState(), 3);
-    EXPECT_TRUE(readAgain()->isVisible());
+    EXPECT_TRUE(read_again()->isVisible());
 }
 
 // Every real listing the load reads: no warning with its own count, and its own count named with
@@ -138,18 +138,18 @@ TEST_F(NqnCheck, ReadAgainOfAFileThatIsGoneKeepsTheCount) {
 TEST_F(NqnCheck, RealListingsWarnOnlyWithAnotherCount) {
     const std::filesystem::path dir = corpus::corpus_dir();
     if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no " << dir;
-    ASSERT_NE(readAgain(), nullptr);
+    ASSERT_NE(read_again(), nullptr);
     for (const corpus::Listing& l : corpus::listings) {
         const std::string path = (dir / l.file).string();
         SCOPED_TRACE(l.file);
         loadWith(l.dqn, path);
         EXPECT_FALSE(status().contains(QStringLiteral("Its rows fit"))) << status().toStdString();
-        EXPECT_FALSE(readAgain()->isVisible());
+        EXPECT_FALSE(read_again()->isVisible());
         loadWith(l.dqn + 1, path);
         EXPECT_TRUE(status().startsWith(QStringLiteral("Its rows fit %1 quantum number").arg(l.dqn)))
             << status().toStdString();
-        EXPECT_TRUE(readAgain()->isVisible());
-        EXPECT_EQ(readAgain()->text(), QStringLiteral("Read again with %1").arg(l.dqn));
+        EXPECT_TRUE(read_again()->isVisible());
+        EXPECT_EQ(read_again()->text(), QStringLiteral("Read again with %1").arg(l.dqn));
     }
 }
 

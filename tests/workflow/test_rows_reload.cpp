@@ -62,25 +62,25 @@ TEST(RowsReload, TheSelectionKeepsItsLineWhereverItsRowNowStands) {
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     ASSERT_NE(inspect::hub(), nullptr);
     click_line(10);
-    ASSERT_EQ(inspect::hub()->selectedRow(), 8);
-    ASSERT_EQ(inspect::hub()->selectedLine(), 10);
+    ASSERT_EQ(inspect::hub()->selected_row(), 8);
+    ASSERT_EQ(inspect::hub()->selected_line(), 10);
 
     replace_with(path, "unskipped.fit");
     QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     ASSERT_EQ(lines_table()->model()->rowCount(), 13);
-    EXPECT_EQ(inspect::hub()->selectedRow(), 9);
-    EXPECT_EQ(inspect::hub()->selectedLine(), 10);
+    EXPECT_EQ(inspect::hub()->selected_row(), 9);
+    EXPECT_EQ(inspect::hub()->selected_line(), 10);
     EXPECT_EQ(lines_table()->currentIndex().siblingAtColumn(0).data().toInt(), 10);
 
     // Line 3 selected, then the listing that skips it again: no row holds it, so nothing is selected.
     click_line(3);
-    ASSERT_EQ(inspect::hub()->selectedLine(), 3);
+    ASSERT_EQ(inspect::hub()->selected_line(), 3);
     replace_with(path, "skipped_blend.fit");
     QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
-    EXPECT_EQ(inspect::hub()->selectedRow(), -1);
-    EXPECT_EQ(inspect::hub()->selectedLine(), 0);
+    EXPECT_EQ(inspect::hub()->selected_row(), -1);
+    EXPECT_EQ(inspect::hub()->selected_line(), 0);
 }
 
 } // namespace

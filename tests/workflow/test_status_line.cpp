@@ -61,7 +61,7 @@ const std::string redrawNote =
     "Quantum numbers per state is 2, but the listing was loaded with 3: load it again";
 const std::string axesNote = "x range -1e+300 to 1e+300 cannot be shown: showing -1e+249 to 1e+249";
 const std::string dropNote = "junk.fit was dropped but not loaded; fit.fit is still shown.";
-const std::string busyNote = "Reading big.fit…";
+const std::string busy_note = "Reading big.fit…";
 const std::string warning = "Its rows fit 2 quantum numbers per state, not the 3 it was read with: the "
                             "quantum numbers shown are misread";
 
@@ -102,7 +102,7 @@ class StatusLine : public ::testing::Test {
         // As large as a long read, without the time to write one.
         QFile big(dir.filePath("big.fit"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.resize(inspect::busyBytes));
+        ASSERT_TRUE(big.resize(inspect::busy_bytes));
     }
     void TearDown() override { endBusy(); }
     void settings() {
@@ -228,8 +228,8 @@ TEST_F(StatusLine, EachNoteInItsPlace) {
         {"two files dropped",
          {S::load_good, S::drop_two},
          "2 files were dropped; only the first, fit.fit, is loaded."},
-        {"the busy note over the listing", {S::load_good, S::busy_start}, busyNote},
-        {"the busy note over the redraw's", {S::load_good, S::redraw_note, S::busy_start}, busyNote},
+        {"the busy note over the listing", {S::load_good, S::busy_start}, busy_note},
+        {"the busy note over the redraw's", {S::load_good, S::redraw_note, S::busy_start}, busy_note},
         {"the listing returns when the read ends", {S::load_good, S::busy_start, S::busy_end}, listingNote},
         {"a drop's note returns when the read ends",
          {S::load_good, S::drop_refused, S::busy_start, S::busy_end},
@@ -265,7 +265,7 @@ TEST_F(StatusLine, EachNoteInItsPlace) {
         {"the count warning returns with the next redraw",
          {S::load_misread, S::drop_refused, S::redraw_clean},
          warning + "; " + cutNote},
-        {"the busy note over the count warning", {S::load_misread, S::busy_start}, busyNote},
+        {"the busy note over the count warning", {S::load_misread, S::busy_start}, busy_note},
         {"the count warning returns when the read ends",
          {S::load_misread, S::busy_start, S::busy_end},
          warning + "; " + cutNote + "; " + incompleteNote},

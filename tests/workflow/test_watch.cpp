@@ -67,7 +67,7 @@ class Watching : public ::testing::Test {
         seam::captureMessages(true);
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
         // The settling time is the follower's own: these tests wait for what it does, not for its clock.
-        follower()->setSettleMs(env::testSettleMs);
+        follower()->set_settle_ms(env::testSettleMs);
         SetCtrlVal(panelhandle, PANEL_NQN, 3);
         SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
         SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
@@ -76,7 +76,7 @@ class Watching : public ::testing::Test {
     }
     void TearDown() override {
         if (watchBox()->isChecked()) QTest::mouseClick(watchBox(), Qt::LeftButton);
-        follower()->setSettleMs(inspect::settleMs);
+        follower()->set_settle_ms(inspect::settle_ms);
     }
     void loadListing(int iterations, int rows) {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -106,13 +106,13 @@ TEST_F(Watching, AFolderRemovedAndMadeAgainIsFollowedAgain) {
     ASSERT_TRUE(QTest::qWaitFor([] { return statusHas("fit.fit is gone"); }, waitMs))
         << env::gets(PANEL_STATUS);
     // While the folders are gone, the nearest one that is left is watched for their return.
-    EXPECT_EQ(follower()->watchedFolders(), QStringList{dir.path()});
+    EXPECT_EQ(follower()->watched_folders(), QStringList{dir.path()});
     const auto before = loads();
     ASSERT_TRUE(QDir().mkpath(dir.filePath("run/fits")));
     env::writeFile(path, complete(5, 6));
     EXPECT_TRUE(reloadsSettleAt(before, 1)) << loads() - before << " reloads";
     EXPECT_EQ(env::geti(PANEL_NITER), 5);
-    EXPECT_EQ(follower()->watchedFolders(), QStringList{dir.filePath("run/fits")});
+    EXPECT_EQ(follower()->watched_folders(), QStringList{dir.filePath("run/fits")});
     // And it goes on following the file there.
     env::writeFile(path, complete(3, 6));
     EXPECT_TRUE(reloadsSettleAt(before + 1, 1));
@@ -146,7 +146,7 @@ TEST_F(Watching, AFileGoneIsSaidToBeGoneAndReadWhenItComesBack) {
         EXPECT_EQ(env::geti(PANEL_NITER), 3) << c.name;
         EXPECT_EQ(seam::graphCount(panelhandle, PANEL_GRAPH), plots) << c.name;
         // Its folder is still watched for its return.
-        EXPECT_EQ(follower()->watchedFolders(), QStringList{dir.path()}) << c.name;
+        EXPECT_EQ(follower()->watched_folders(), QStringList{dir.path()}) << c.name;
         env::writeFile(path, complete(5, 8));
         EXPECT_TRUE(reloadsSettleAt(before, 1)) << c.name << ": " << loads() - before << " reloads";
         EXPECT_EQ(env::geti(PANEL_NITER), 5) << c.name;

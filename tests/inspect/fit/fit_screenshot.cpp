@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
     seam::captureMessages(true);
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, argv[1]);
-    static_cast<QAbstractButton*>(host::controlWidget(panelhandle, PANEL_LOAD))->click();
+    static_cast<QAbstractButton*>(host::control_widget(panelhandle, PANEL_LOAD))->click();
     if (!seam::messages().empty()) {
         std::fprintf(stderr, "%s\n", seam::messages().front().text.c_str());
         return 1;
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     inspect::FitViews* views = inspect::fit_views();
     if (argc > 4) {
         SetCtrlVal(panelhandle, PANEL_ITERATION, std::atoi(argv[4]));
-        host::commitControl(panelhandle, PANEL_ITERATION);
+        host::commit_control(panelhandle, PANEL_ITERATION);
     }
     if (argc > 5 && std::atoi(argv[5]) > 0) {
         views->compare_box()->click();

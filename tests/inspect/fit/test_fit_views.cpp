@@ -214,7 +214,7 @@ class FitViewsTest : public ::testing::Test {
 TEST_F(FitViewsTest, ViewsShareTheWindowWithTheGraph) {
     QMainWindow* a = area();
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->centralWidget(), seam::controlWidget(panelhandle, PANEL_GRAPH));
+    EXPECT_EQ(a->centralWidget(), seam::control_widget(panelhandle, PANEL_GRAPH));
     QStringList titles;
     for (QDockWidget* d : a->findChildren<QDockWidget*>()) {
         titles << d->windowTitle();
@@ -225,12 +225,12 @@ TEST_F(FitViewsTest, ViewsShareTheWindowWithTheGraph) {
     // Parameters and convergence are on screen together, the graph above them.
     EXPECT_TRUE(fit_views()->params()->isVisible());
     EXPECT_TRUE(fit_views()->convergence()->isVisible());
-    EXPECT_GT(seam::controlWidget(panelhandle, PANEL_GRAPH)->height(), fit_views()->params()->height());
+    EXPECT_GT(seam::control_widget(panelhandle, PANEL_GRAPH)->height(), fit_views()->params()->height());
     // The compare control sits right below the Iteration control, off.
     QCheckBox* box = fit_views()->compare_box();
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(fit_views()->reference_spin()->isEnabled());
-    const QWidget* iteration = seam::controlWidget(panelhandle, PANEL_ITERATION);
+    const QWidget* iteration = seam::control_widget(panelhandle, PANEL_ITERATION);
     EXPECT_EQ(box->window(), iteration->window());
     EXPECT_GT(box->mapTo(box->window(), QPoint()).y(), iteration->mapTo(iteration->window(), QPoint()).y());
 }
@@ -717,7 +717,7 @@ TEST_F(FitViewsTest, HeatMapHoverReadsOutThePair) {
 }
 
 TEST_F(FitViewsTest, CompareModeDrawsTheReferenceUnderneathAndShowsDifferences) {
-    QCustomPlot* graph = seam::graphPlot(panelhandle, PANEL_GRAPH);
+    QCustomPlot* graph = seam::graph_plot(panelhandle, PANEL_GRAPH);
     type_iteration(3);
     const int shown = geti(PANEL_MW_SHOWN);
     const double mw_rms = getd(PANEL_MW_RMS);
