@@ -186,10 +186,11 @@ void attach_open(Hub& hub, Follower* follower, QCheckBox* follow) {
     the_follower = follower;
     the_follow = follow;
 
-    QAction* open = file->addAction(QObject::tr("&Open…"));
+    // Ctrl+O is the Load button's own shortcut: shown here, not taken a second time (an ambiguous
+    // shortcut fires neither).
+    QAction* open = file->addAction(QObject::tr("&Open…") + QStringLiteral("\t") +
+                                    QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
     open->setObjectName(QStringLiteral("openAction"));
-    open->setShortcut(QKeySequence::Open);
-    open->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(open, &QAction::triggered, file, [panel] { host::commitControl(panel, PANEL_LOAD); });
 
     the_recent_menu = file->addMenu(QObject::tr("Open &recent"));

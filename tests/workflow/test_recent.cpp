@@ -231,7 +231,18 @@ TEST_F(Open, TheOpenDialogStartsInTheFolderTheLastListingCameFrom) {
     EXPECT_EQ(seam::lastFileDialog().pattern, "*.fit");
     EXPECT_EQ(std::string(fitpath), b.toStdString());
     EXPECT_EQ(inspect::Settings().last_folder(), dir.filePath("two"));
-    EXPECT_EQ(fileAction("openAction")->shortcut(), QKeySequence(QKeySequence::Open));
+    // Ctrl+O opens it from anywhere in the window, as the menu says.
+    EXPECT_TRUE(fileAction("openAction")->text().endsWith("\tCtrl+O"))
+        << fileAction("openAction")->text().toStdString();
+    const int calls = seam::lastFileDialog().calls;
+    seam::queueFileAnswer(VAL_NO_FILE_SELECTED, "");
+    QApplication::setActiveWindow(env::window());
+    QTest::keyClick(env::window(), Qt::Key_O, Qt::ControlModifier);
+    // A shortcut presses its button as a click would be seen: the click lands a moment later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seam::lastFileDialog().calls > calls; }, waitMs));
+    EXPECT_EQ(seam::lastFileDialog().calls, calls + 1);
+    EXPECT_EQ(seam::lastFileDialog().directory, dir.filePath("two").toStdString());
+    EXPECT_EQ(std::string(fitpath), b.toStdString()); // a cancel loads nothing
 
     // A recent listing's folder counts as well; the Load button starts there too.
     const QList<QAction*> shown = recentShown();
