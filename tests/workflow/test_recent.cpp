@@ -154,6 +154,24 @@ TEST_F(Open, AMovedOrDeletedListingIsMarkedAndCanBeRemoved) {
     EXPECT_EQ(std::string(fitpath), b.toStdString()); // what is shown stays
 }
 
+TEST_F(Open, ARecentListingThatCannotBeReadSaysWhyAndChangesNothing) {
+    const QString a = write("a.fit", 2), b = write("b.fit", 2);
+    load(a, 2);
+    load(b, 3);
+    env::writeFile(a, "this is not a fit listing\n");
+    const QList<QAction*> shown = recentShown();
+    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(shown[1]->data().toString(), a);
+    shown[1]->trigger();
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_EQ(seam::messages().front().title, "Load fit listing");
+    EXPECT_NE(seam::messages().front().text.find("Cannot load \"" + a.toStdString() + "\""),
+              std::string::npos);
+    EXPECT_EQ(std::string(fitpath), b.toStdString());
+    EXPECT_EQ(env::geti(PANEL_NQN), 3); // not the 2 the refused file was read with
+    EXPECT_EQ(inspect::Settings().recent_listings().front().path, b);
+}
+
 TEST_F(Open, ANewListingOpensOnItsLastIterationWithTheAxesAutoscaled) {
     const QString a = write("a.fit", 3), b = write("b.fit", 4);
     load(a, 3);
