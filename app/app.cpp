@@ -49,12 +49,19 @@ std::string joined(const std::string& a, const std::string& b) {
     return a + "; " + b;
 }
 
-// The count of quantum numbers to read `path` with, and why: --nqn, else the count its rows fit, else
-// the window's own.
+// The count of quantum numbers to read `path` with, and why: --nqn, else the count it was last read
+// with in the window, else the count its rows fit, else the window's own.
 int start_nqn(int panel, const CommandLine& line, std::string& why) {
     if (line.nqn >= 0) {
         why = "as --nqn asked";
         return line.nqn;
+    }
+    int most = 0;
+    GetCtrlAttribute(panel, PANEL_NQN, ATTR_MAX_VALUE, &most);
+    const int remembered = inspect_remembered_nqn(line.file.c_str());
+    if (remembered >= 0 && remembered <= most) {
+        why = "the count it was last read with here";
+        return remembered;
     }
     std::string unreadable;
     NqnGuess guess;
@@ -62,8 +69,6 @@ int start_nqn(int panel, const CommandLine& line, std::string& why) {
         guess = guess_nqn_stream(f);
         std::fclose(f);
     }
-    int most = 0;
-    GetCtrlAttribute(panel, PANEL_NQN, ATTR_MAX_VALUE, &most);
     if (guess.nqn >= 0 && guess.nqn <= most) {
         why = "the count its rows fit";
         return guess.nqn;

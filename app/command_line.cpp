@@ -68,7 +68,8 @@ std::string command_line_usage() {
            "       fitlens --help | --version\n"
            "Opens the window of the fitlens viewer and, when FILE is given, loads that fit listing.\n"
            "  --nqn N     read FILE with N quantum numbers per state (0 to 20); without it, the count\n"
-           "              the listing's rows fit, or when they do not tell, the window's own count\n"
+           "              FILE was last read with in the window, else the count its rows fit, or when\n"
+           "              they do not tell, the window's own count\n"
            "  --help      print this help and exit\n"
            "  --version   print the version and exit\n";
 }

@@ -13,6 +13,7 @@
 
 char fitpath[RT_PATH_MAX] = "";
 bool fit_incomplete = false;
+std::string load_dialog_folder;
 CtrlCallbackPtr load_redraw = nullptr;
 NqnCheck load_nqn_check;
 
@@ -113,7 +114,8 @@ int load_file(int, int, int event, void*, int, int) {
     GetCtrlVal(panelhandle, PANEL_NQN, &nqn);
     // The dialog writes into a buffer of its own so that a cancel leaves fitpath as it was.
     char path[RT_PATH_MAX] = "";
-    const int chosen = FileSelectPopup("", "*.fit", "", "", VAL_OK_DONE_BUTTON, 0, 0, 1, 0, path);
+    const int chosen =
+        FileSelectPopup(load_dialog_folder.c_str(), "*.fit", "", "", VAL_OK_DONE_BUTTON, 0, 0, 1, 0, path);
     if (chosen == VAL_NO_FILE_SELECTED) return 0;
     if (chosen < 0) {
         // Nothing usable was chosen, but the user did choose: say why nothing is loaded.

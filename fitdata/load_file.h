@@ -12,6 +12,9 @@
 // The path the load dialog last returned for a listing that was then read; empty at start.
 extern char fitpath[RT_PATH_MAX];
 
+// The folder the load dialog starts in; empty: the run-time's own choice (the working folder).
+extern std::string load_dialog_folder;
+
 // The listing last read did not end as a complete one does: cut, or still being written.
 extern bool fit_incomplete;
 

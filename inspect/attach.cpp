@@ -10,9 +10,12 @@
 #include "hub.h"
 #include "panel.h"
 #include "place.h"
+#include "recent.h"
+#include "settings.h"
 #include "views.h"
 #include "workflow.h"
 
+#include <QFile>
 #include <QWidget>
 
 namespace inspect {
@@ -56,4 +59,9 @@ void inspect_attach(int panel) {
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     drawn_hook = on_drawn;
+}
+
+int inspect_remembered_nqn(const char* path) {
+    if (!path || !*path) return -1;
+    return inspect::Settings().remembered_nqn(inspect::listing_key(QFile::decodeName(QByteArray(path))));
 }

@@ -11,3 +11,7 @@
 // Points drawn_hook at the views, so call it once, after LoadPanel and before the first load. A second
 // call, or a panel that is not loaded, does nothing.
 void inspect_attach(int panel);
+
+// The count of quantum numbers per state the listing at `path` was last read with in the window (kept
+// between runs), or -1 when none is kept.
+int inspect_remembered_nqn(const char* path);

@@ -3,6 +3,7 @@
 #include "settings.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace inspect {
 
@@ -39,6 +40,88 @@ QByteArray Settings::dock_layout() const {
 
 void Settings::set_dock_layout(const QByteArray& layout) {
     set("window/docks", layout);
+}
+
+namespace {
+
+constexpr int recent_kept = 10;
+// Counts are kept for more files than the recent list shows: a file read once a month keeps its own.
+constexpr int counts_kept = 200;
+
+// "nqn<TAB>path", the latest first: a list keeps its order in the INI file, a map keyed by path
+// would not (and a path's slashes would make groups of its keys).
+QList<RecentListing> read_listings(const QSettings& store, const char* key) {
+    QList<RecentListing> out;
+    for (const QString& entry : store.value(QLatin1String(key)).toStringList()) {
+        const qsizetype tab = entry.indexOf('\t');
+        bool ok = false;
+        const int nqn = entry.left(tab).toInt(&ok);
+        if (tab > 0 && ok && nqn >= 0 && tab + 1 < entry.size()) out.push_back({entry.mid(tab + 1), nqn});
+    }
+    return out;
+}
+
+QStringList written(const QList<RecentListing>& listings, int most) {
+    QStringList out;
+    QStringList seen;
+    for (const RecentListing& l : listings) {
+        if (out.size() >= most) break;
+        if (l.path.isEmpty() || seen.contains(l.path)) continue;
+        seen << l.path;
+        out << QString::number(l.nqn) + '\t' + l.path;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<RecentListing> Settings::recent_listings() const {
+    return read_listings(store_, "files/recent").mid(0, recent_kept);
+}
+
+void Settings::set_recent_listings(const QList<RecentListing>& listings) {
+    store_.setValue(QStringLiteral("files/recent"), written(listings, recent_kept));
+    store_.sync();
+}
+
+int Settings::remembered_nqn(const QString& path) const {
+    for (const RecentListing& l : read_listings(store_, "files/counts"))
+        if (l.path == path) return l.nqn;
+    return -1;
+}
+
+void Settings::remember_nqn(const QString& path, int nqn) {
+    QList<RecentListing> counts = read_listings(store_, "files/counts");
+    counts.prepend({path, nqn});
+    store_.setValue(QStringLiteral("files/counts"), written(counts, counts_kept));
+    store_.sync();
+}
+
+QString Settings::last_folder() const {
+    return store_.value(QStringLiteral("files/last_folder")).toString();
+}
+
+void Settings::set_last_folder(const QString& folder) {
+    store_.setValue(QStringLiteral("files/last_folder"), folder);
+    store_.sync();
+}
+
+bool Settings::open_on_last_iteration() const {
+    return store_.value(QStringLiteral("files/open_on_last_iteration"), true).toBool();
+}
+
+void Settings::set_open_on_last_iteration(bool on) {
+    store_.setValue(QStringLiteral("files/open_on_last_iteration"), on);
+    store_.sync();
+}
+
+bool Settings::follow_last_iteration() const {
+    return store_.value(QStringLiteral("files/follow_last_iteration"), true).toBool();
+}
+
+void Settings::set_follow_last_iteration(bool on) {
+    store_.setValue(QStringLiteral("files/follow_last_iteration"), on);
+    store_.sync();
 }
 
 } // namespace inspect

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSettings>
 #include <QString>
 
@@ -11,6 +12,13 @@ namespace inspect {
 // The file the viewer keeps its settings in: fitlens.ini in the folder FITLENS_SETTINGS_DIR names when
 // that is set (the tests point it at a folder of their own), else in the user's configuration folder.
 QString settings_file();
+
+// A listing opened in the window, and the count of quantum numbers per state it was read with.
+struct RecentListing {
+    QString path; // absolute
+    int nqn = 0;
+    bool operator==(const RecentListing&) const = default;
+};
 
 // The settings, read when made and written when changed (each setter writes through to the file).
 // Each thing remembered gets a getter and a setter here, under its own group of keys.
@@ -25,6 +33,26 @@ class Settings {
     // Where the views are docked, which are open and in front (QMainWindow::saveState); empty when none.
     QByteArray dock_layout() const;
     void set_dock_layout(const QByteArray& layout);
+
+    // The listings last opened, the latest first (at most ten, each path once).
+    QList<RecentListing> recent_listings() const;
+    void set_recent_listings(const QList<RecentListing>& listings);
+
+    // The count of quantum numbers per state `path` was last read with; -1 when none is kept.
+    int remembered_nqn(const QString& path) const;
+    void remember_nqn(const QString& path, int nqn);
+
+    // The folder a listing was last opened from; empty when none is kept.
+    QString last_folder() const;
+    void set_last_folder(const QString& folder);
+
+    // Open a new listing (another file, not a reload) on its last iteration with the axes autoscaled.
+    bool open_on_last_iteration() const;
+    void set_open_on_last_iteration(bool on);
+
+    // While the file is watched, show the last iteration after each reload.
+    bool follow_last_iteration() const;
+    void set_follow_last_iteration(bool on);
 
   private:
     QByteArray bytes(const char* key) const;

@@ -10,6 +10,7 @@
 #include "image.h"
 #include "nqn_check.h"
 #include "panel.h"
+#include "recent.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -41,7 +42,12 @@ void attach_workflow(Hub& hub) {
     watch->setObjectName("watchCheck");
     watch->setToolTip(QObject::tr("Read the listing again each time the fit rewrites it (once it has been "
                                   "unchanged for half a second)"));
-    host::add_row_below(panel, PANEL_LOAD, {watch});
+    // Beside it, whether each reload moves to the last iteration (remembered; on unless turned off).
+    auto* follow = new QCheckBox(QObject::tr("&Follow the last iteration"));
+    follow->setObjectName("followCheck");
+    follow->setToolTip(QObject::tr("While the file is watched, show its last iteration after each reload"));
+    follow->setChecked(true);
+    host::add_row_below(panel, PANEL_LOAD, {watch, follow});
     QObject::connect(watch, &QCheckBox::toggled, follower,
                      [follower](bool on) { follower->set_watching(on); });
     QPushButton* reload =
@@ -50,6 +56,8 @@ void attach_workflow(Hub& hub) {
     reload->setShortcut(QKeySequence(Qt::Key_F5));
     if (!host::add_beside(panel, PANEL_LOAD, reload)) host::add_row_below(panel, PANEL_LOAD, {reload});
     QObject::connect(reload, &QPushButton::clicked, follower, [follower] { follower->reload(true); });
+
+    attach_open(hub, follower, follow);
 
     QPushButton* image = button("saveImageButton", QObject::tr("Save &image as…"),
                                 QObject::tr("Save the graph as PNG, SVG or PDF, at 1900 × 1200 or any size"));

@@ -223,3 +223,33 @@ TEST(CommandLine, TheFileIsOpenedWithTheCountAskedOrTheOneItsRowsFit) {
             << c.args << ": " << out.output;
     }
 }
+
+TEST(CommandLine, TheCountAFileWasLastReadWithIsKeptForTheNextRun) {
+    // Two runs with one settings folder, as a user's two sessions: the first reads the file with the
+    // count asked, the second (no --nqn) with that one, not the count its rows fit; another file still
+    // goes by its rows.
+    const fs::path settings = fs::temp_directory_path() / ("fitlens-kept-count-" + std::to_string(getpid()));
+    fs::remove_all(settings);
+    fs::create_directories(settings);
+    const std::string with = "FITLENS_SETTINGS_DIR=" + quoted(settings.string()) + " ";
+    const std::string small = quoted(FITDATA_FIXTURES "/small.fit");
+    struct Case {
+        std::string args;
+        const char* said;
+    };
+    const Case runs[] = {
+        {"--nqn 2 " + small, "Read with 2 quantum numbers per state, as --nqn asked"},
+        {small, "Read with 2 quantum numbers per state, the count it was last read with here"},
+        {quoted(APP_FIXTURES "/two_qn.fit"), "Read with 2 quantum numbers per state, the count its rows fit"},
+        {"--nqn 3 " + small, "Read with 3 quantum numbers per state, as --nqn asked"},
+        {small, "Read with 3 quantum numbers per state, the count it was last read with here"},
+    };
+    for (const Case& c : runs) {
+        Outcome out = stdout_of(open_and_quit + with + quoted(exe) + " " + c.args);
+        EXPECT_EQ(out.code, 0) << c.args << ": " << out.output;
+        const auto at = out.output.find("status: ");
+        ASSERT_NE(at, std::string::npos) << c.args << ": " << out.output;
+        EXPECT_NE(out.output.find(c.said, at), std::string::npos) << c.args << ": " << out.output;
+    }
+    fs::remove_all(settings);
+}

@@ -208,13 +208,15 @@ TEST_F(Inspect, ThePlotRingAndTheSizeReadOutsShowTheirWholeText) {
 
 TEST_F(Inspect, TableOpensWorstFirstAndSortsByAnyColumn) {
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    // A new listing opens on its last iteration: back to the first.
+    auto* iteration = control<QSpinBox>(PANEL_ITERATION);
+    iteration->setFocus();
+    while (iteration->value() > 1) QTest::keyClick(iteration, Qt::Key_Down);
     // |residual / uncertainty| of iteration 1: 18, 6, 5, 2, 0.2, and row 6 without an uncertainty last.
     EXPECT_EQ(table_rows(), (std::vector<int>{2, 5, 4, 3, 1, 6}));
     EXPECT_EQ(table()->horizontalHeader()->sortIndicatorSection(), static_cast<int>(LineColumn::ratio));
 
     // Another iteration, another order: row 5's residual doubled.
-    auto* iteration = control<QSpinBox>(PANEL_ITERATION);
-    iteration->setFocus();
     QTest::keyClick(iteration, Qt::Key_Up);
     EXPECT_EQ(table_rows(), (std::vector<int>{5, 2, 4, 3, 1, 6}));
 
@@ -421,6 +423,10 @@ TEST_F(Inspect, TableRowAndGraphPointAreOneSelection) {
 TEST_F(Inspect, WhatTheReaderKeepsOfEachRowReachesTheViews) {
     // Through the real reader: row 2 follows NEXT LINE NOT USED IN FIT, row 3 is a blend at 1 THz.
     ASSERT_TRUE(load(FIXTURE_DIR "/lines.fit"));
+    // What follows is iteration 1's; a new listing opens on its last.
+    auto* iteration = control<QSpinBox>(PANEL_ITERATION);
+    iteration->setFocus();
+    while (iteration->value() > 1) QTest::keyClick(iteration, Qt::Key_Down);
     ASSERT_FALSE(tables[0].excluded.empty());
     EXPECT_EQ(excluded_out()->value(), 1);
     ASSERT_EQ(marks()->excluded().size(), 1u);
