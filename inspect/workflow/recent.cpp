@@ -162,7 +162,7 @@ int redraw_opened(int panel, int control, int event, void* data, int data1, int 
         if (last > 0) SetCtrlVal(panel, PANEL_ITERATION, last);
         if (other) {
             SetCtrlVal(panel, PANEL_AUTOSCALE, 1);
-            host::commitControl(panel, PANEL_AUTOSCALE);
+            host::commit_control(panel, PANEL_AUTOSCALE);
         }
     }
     return inner_redraw ? inner_redraw(panel, control, event, data, data1, data2) : 0;
@@ -191,7 +191,7 @@ void attach_open(Hub& hub, Follower* follower, QCheckBox* follow) {
     QAction* open = file->addAction(QObject::tr("&Open…") + QStringLiteral("\t") +
                                     QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText));
     open->setObjectName(QStringLiteral("openAction"));
-    QObject::connect(open, &QAction::triggered, file, [panel] { host::commitControl(panel, PANEL_LOAD); });
+    QObject::connect(open, &QAction::triggered, file, [panel] { host::commit_control(panel, PANEL_LOAD); });
 
     the_recent_menu = file->addMenu(QObject::tr("Open &recent"));
     the_recent_menu->setObjectName(QStringLiteral("recentMenu"));
@@ -216,8 +216,8 @@ void attach_open(Hub& hub, Follower* follower, QCheckBox* follow) {
     start_dialog_in(settings.last_folder());
     rebuild();
 
-    QObject::connect(&hub, &Hub::refreshed, file, [&hub](bool listingChanged) {
-        if (listingChanged) keep_listing(hub);
+    QObject::connect(&hub, &Hub::refreshed, file, [&hub](bool listing_changed) {
+        if (listing_changed) keep_listing(hub);
     });
     if (load_redraw != redraw_opened) {
         inner_redraw = load_redraw;

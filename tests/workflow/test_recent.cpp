@@ -267,7 +267,7 @@ TEST_F(Open, TheOpenDialogStartsInTheFolderTheLastListingCameFrom) {
     ASSERT_EQ(shown.size(), 2);
     shown[1]->trigger();
     seam::queueFileAnswer(VAL_NO_FILE_SELECTED, "");
-    QTest::mouseClick(seam::controlWidget(panelhandle, PANEL_LOAD), Qt::LeftButton);
+    QTest::mouseClick(seam::control_widget(panelhandle, PANEL_LOAD), Qt::LeftButton);
     EXPECT_EQ(seam::lastFileDialog().directory, dir.filePath("one").toStdString());
 }
 
