@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -73,5 +74,9 @@ void answerModal(std::function<void(T*)> act, bool* seen = nullptr, const char* 
     });
     timer->start(10);
 }
+
+// Sends a drag of `urls` over `target` and, when it is accepted, the drop, as a file manager would;
+// true when the drop was accepted.
+bool drop_on(QWidget* target, const QList<QUrl>& urls);
 
 } // namespace env

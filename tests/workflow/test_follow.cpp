@@ -300,20 +300,6 @@ TEST_F(Watch, FollowsTheListingLoadedNext) {
     EXPECT_EQ(env::geti(PANEL_NITER), 4);
 }
 
-// Sends a drag over `target` and, when it is accepted, the drop, as a file manager would.
-bool dropOn(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
-    mime.setText(urls.isEmpty() ? QString() : urls.constFirst().toString());
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
 using Drop = Session;
 
 TEST_F(Drop, ADroppedFileLoadsAsLoadWould) {
@@ -322,7 +308,7 @@ TEST_F(Drop, ADroppedFileLoadsAsLoadWould) {
     env::writeFile(dropped, env::listing(4, 7, 1.0));
     SetCtrlVal(panelhandle, PANEL_NQN, 2);
     QWidget* graph = seam::graph_plot(panelhandle, PANEL_GRAPH);
-    ASSERT_TRUE(dropOn(graph, {QUrl::fromLocalFile(dropped)}));
+    ASSERT_TRUE(env::drop_on(graph, {QUrl::fromLocalFile(dropped)}));
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     EXPECT_EQ(std::string(fitpath), dropped.toStdString());
     EXPECT_EQ(env::geti(PANEL_NITER), 4);
@@ -338,7 +324,7 @@ TEST_F(Drop, OverASpinBoxTheFileLoadsAndTheTextStays) {
     ASSERT_NE(spin, nullptr);
     const QString text = spin->text();
     QWidget* edit = spin->findChild<QWidget*>("qt_spinbox_lineedit");
-    ASSERT_TRUE(dropOn(edit ? edit : spin, {QUrl::fromLocalFile(dropped)}));
+    ASSERT_TRUE(env::drop_on(edit ? edit : spin, {QUrl::fromLocalFile(dropped)}));
     EXPECT_EQ(env::geti(PANEL_NITER), 3);
     EXPECT_EQ(spin->text(), text);
 }
@@ -348,7 +334,7 @@ TEST_F(Drop, SeveralFilesLoadTheFirstAndSaySo) {
     const QString first = dir.filePath("first.fit"), second = dir.filePath("second.fit");
     env::writeFile(first, env::listing(3, 6, 1.0));
     env::writeFile(second, env::listing(5, 6, 1.0));
-    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    ASSERT_TRUE(env::drop_on(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     EXPECT_EQ(env::geti(PANEL_NITER), 3);
     EXPECT_EQ(std::string(fitpath), first.toStdString());
@@ -361,7 +347,7 @@ TEST_F(Drop, ARefusedDropShowsTheLoadMessageAndKeepsTheData) {
     loadListing(2, 6, 1.0);
     const QString bad = dir.filePath("notes.txt");
     env::writeFile(bad, "no listing here\n");
-    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(bad)}));
+    ASSERT_TRUE(env::drop_on(env::window(), {QUrl::fromLocalFile(bad)}));
     ASSERT_EQ(seam::messages().size(), 1u);
     EXPECT_EQ(seam::messages().front().title, "Load fit listing");
     EXPECT_NE(seam::messages().front().text.find("Cannot load \"" + bad.toStdString() + "\""),
@@ -378,12 +364,12 @@ TEST_F(Drop, TheNoteOfSeveralFilesGoesWithTheNextDrop) {
     env::writeFile(second, env::listing(5, 6, 1.0));
     env::writeFile(bad, "no listing here\n");
     env::writeFile(good, env::listing(4, 6, 1.0));
-    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    ASSERT_TRUE(env::drop_on(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
     ASSERT_NE(env::gets(PANEL_STATUS).find("2 files were dropped"), std::string::npos)
         << env::gets(PANEL_STATUS);
 
     // One file refused: the line says so, and what is shown is still first.fit.
-    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(bad)}));
+    ASSERT_TRUE(env::drop_on(env::window(), {QUrl::fromLocalFile(bad)}));
     EXPECT_EQ(seam::messages().size(), 1u);
     EXPECT_EQ(env::gets(PANEL_STATUS).find("files were dropped"), std::string::npos)
         << env::gets(PANEL_STATUS);
@@ -392,10 +378,10 @@ TEST_F(Drop, TheNoteOfSeveralFilesGoesWithTheNextDrop) {
     EXPECT_EQ(std::string(fitpath), first.toStdString());
 
     // Several again, then one loaded: the line names what is loaded.
-    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+    ASSERT_TRUE(env::drop_on(env::window(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
     ASSERT_NE(env::gets(PANEL_STATUS).find("2 files were dropped"), std::string::npos)
         << env::gets(PANEL_STATUS);
-    ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(good)}));
+    ASSERT_TRUE(env::drop_on(env::window(), {QUrl::fromLocalFile(good)}));
     EXPECT_EQ(env::gets(PANEL_STATUS).find("files were dropped"), std::string::npos)
         << env::gets(PANEL_STATUS);
     EXPECT_NE(env::gets(PANEL_STATUS).find("good.fit"), std::string::npos) << env::gets(PANEL_STATUS);
@@ -403,8 +389,8 @@ TEST_F(Drop, TheNoteOfSeveralFilesGoesWithTheNextDrop) {
 
 TEST_F(Drop, WhatIsNotALocalFileIsNotTaken) {
     loadListing(2, 6, 1.0);
-    EXPECT_FALSE(dropOn(env::window(), {QUrl("https://example.org/fit.fit")}));
-    EXPECT_FALSE(dropOn(env::window(), {}));
+    EXPECT_FALSE(env::drop_on(env::window(), {QUrl("https://example.org/fit.fit")}));
+    EXPECT_FALSE(env::drop_on(env::window(), {}));
     EXPECT_TRUE(seam::messages().empty());
     EXPECT_EQ(std::string(fitpath), path.toStdString());
 }

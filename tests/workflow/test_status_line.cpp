@@ -78,18 +78,6 @@ std::string finished(int iterations, int rows) {
     return text + text.substr(0, text.find('\n') + 1);
 }
 
-bool dropOn(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
 class StatusLine : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -171,15 +159,15 @@ class StatusLine : public ::testing::Test {
             axes();
             break;
         case Step::drop_refused:
-            ASSERT_TRUE(dropOn(env::window(), {QUrl::fromLocalFile(dir.filePath("junk.fit"))}));
+            ASSERT_TRUE(env::drop_on(env::window(), {QUrl::fromLocalFile(dir.filePath("junk.fit"))}));
             ASSERT_EQ(seam::messages().size(), 1u);
             seam::reset();
             seam::captureMessages(true);
             break;
         case Step::drop_two:
             env::writeFile(good, finished(2, 6));
-            ASSERT_TRUE(dropOn(env::window(),
-                               {QUrl::fromLocalFile(good), QUrl::fromLocalFile(dir.filePath("second.fit"))}));
+            ASSERT_TRUE(env::drop_on(
+                env::window(), {QUrl::fromLocalFile(good), QUrl::fromLocalFile(dir.filePath("second.fit"))}));
             ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
             break;
         case Step::busy_start:
