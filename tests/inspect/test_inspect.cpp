@@ -625,14 +625,19 @@ INSTANTIATE_TEST_SUITE_P(Zoom, RubberBand,
                                            BandCase{"right_button", Qt::RightButton, Qt::NoModifier}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A left-button drag from a to b, past the drag distance at once, as a hand moves.
+static void drag_across(QWidget* w, QPoint a, QPoint b) {
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, a);
+    QTest::mouseMove(w, a + QPoint(-10, 5));
+    QTest::mouseMove(w, b);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, b);
+}
+
 TEST_F(Inspect, DragPansAndKeepsTheSpan) {
     const QCPRange x0 = axis(VAL_XAXIS), y0 = axis(VAL_LEFT_YAXIS);
     const QRect r = plot()->axisRect()->rect();
     const QPoint a = r.center(), b = a + QPoint(-r.width() / 4, r.height() / 5);
-    QTest::mousePress(plot(), Qt::LeftButton, Qt::NoModifier, a);
-    QTest::mouseMove(plot(), a + QPoint(-10, 5));
-    QTest::mouseMove(plot(), b);
-    QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, b);
+    drag_across(plot(), a, b);
     expect_panel_tells_the_axes(false);
     EXPECT_NEAR(axis(VAL_XAXIS).size(), x0.size(), x0.size() * 1e-9);
     // Dragged to the left and down: the view moved right and up by a quarter and a fifth.
@@ -663,10 +668,7 @@ TEST_F(Inspect, EachPieceOfTheGraphWorksWithoutTheOthers) {
         const QCPRange x0 = axis(VAL_XAXIS);
         const QRect r = plot()->axisRect()->rect();
         const QPoint a = r.center(), b = a + QPoint(-r.width() / 4, r.height() / 5);
-        QTest::mousePress(plot(), Qt::LeftButton, Qt::NoModifier, a);
-        QTest::mouseMove(plot(), a + QPoint(-10, 5));
-        QTest::mouseMove(plot(), b);
-        QTest::mouseRelease(plot(), Qt::LeftButton, Qt::NoModifier, b);
+        drag_across(plot(), a, b);
         EXPECT_EQ(axis(VAL_XAXIS).lower != x0.lower, name != "graphNavigation");
         EXPECT_EQ(hub().selected_row(), selected) << "a drag selected";
 
