@@ -657,7 +657,12 @@ TEST_F(Inspect, EachPieceOfTheGraphWorksWithoutTheOthers) {
         plot()->removeEventFilter(piece);
         const std::string name = gone;
 
-        const std::string tip = hover(pixel_of(2)).toStdString();
+        // Asked for at once, as Qt asks after its delay: without the read-out nothing answers, and
+        // nothing is waited for.
+        hide_tooltip();
+        QHelpEvent ask(QEvent::ToolTip, pixel_of(2), plot()->mapToGlobal(pixel_of(2)));
+        QApplication::sendEvent(plot(), &ask);
+        const std::string tip = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
         EXPECT_EQ(tip.find("Line 3") != std::string::npos, name != "graphReadout") << tip;
 
         hub().select(-1);
