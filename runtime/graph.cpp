@@ -437,6 +437,10 @@ void autoscaleGraph(GraphState& g) {
         extend(foundKey, keys, rec.keys);
         extend(foundValue, values, rec.values);
     }
+    for (const auto& [owner, span] : g.viewExtents) {
+        extend(foundKey, keys, span.first);
+        extend(foundValue, values, span.second);
+    }
     bool found = false;
     QCPRange r = g.ovals->getKeyRange(found);
     if (found) extend(foundKey, keys, r);

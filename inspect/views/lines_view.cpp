@@ -212,7 +212,8 @@ void LinesView::updateCount() {
 }
 
 void LinesView::saveCsv() {
-    save_text_as({"Save lines as CSV", QStringLiteral("The lines"), "*.csv", ""},
+    save_text_as(beside_listing({"Save lines as CSV", QStringLiteral("The lines"), "*.csv", "", {}, {}},
+                                QStringLiteral("-lines.csv")),
                  [this](QString&) { return table_text(*table_, ',', true); });
 }
 
