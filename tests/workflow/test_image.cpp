@@ -472,3 +472,56 @@ TEST_F(SaveImage, CancellingEitherDialogWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+struct DialogCase {
+    const char* button;
+    int mode; // the plot mode shown
+    const char* title;
+    const char* name; // proposed after the listing's base name
+};
+
+class SaveDialogs : public ::testing::TestWithParam<DialogCase> {};
+
+// Every save dialog says what it saves, starts in the listing's folder and proposes a name made of the
+// listing's, the shown iteration and the plot mode.
+TEST_P(SaveDialogs, SayWhatTheySaveStartBesideTheListingAndProposeAName) {
+    const DialogCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString listing = dir.filePath("asym run.fit");
+    ASSERT_TRUE(QFile::copy(FIXTURE_DIR "/two_iterations.fit", listing));
+    seam::reset();
+    env::loadThroughButton(listing.toStdString());
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    SetCtrlVal(panelhandle, PANEL_ITERATION, 2);
+    ASSERT_TRUE(host::commitControl(panelhandle, PANEL_ITERATION));
+    SetCtrlVal(panelhandle, PANEL_PLOTMODE, c.mode);
+    ASSERT_TRUE(host::commitControl(panelhandle, PANEL_PLOTMODE));
+    auto* button = env::window()->findChild<QPushButton*>(c.button);
+    ASSERT_NE(button, nullptr) << c.button;
+    seam::queueFileAnswer(VAL_NO_FILE_SELECTED, "");
+    QTest::mouseClick(button, Qt::LeftButton);
+    const seam::FileDialogCall& call = seam::lastFileDialog();
+    ASSERT_EQ(call.calls, 2); // the load's, then the save's
+    EXPECT_EQ(call.title, c.title);
+    EXPECT_EQ(QDir(QString::fromStdString(call.directory)), QDir(dir.path()));
+    EXPECT_EQ(call.pattern, std::string("asym run") + c.name);
+    EXPECT_EQ(call.buttonLabel, VAL_SAVE_BUTTON);
+    EXPECT_TRUE(seam::messages().empty());
+    SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
+    host::commitControl(panelhandle, PANEL_PLOTMODE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveDialogs,
+    ::testing::Values(
+        DialogCase{"saveLinesButton", 0, "Save lines as CSV", "-lines.csv"},
+        DialogCase{"saveParametersButton", 0, "Save parameters as CSV", "-params.csv"},
+        DialogCase{"saveDataButton", 0, "Save the plotted data as CSV", "-it2-data.csv"},
+        DialogCase{"saveImageButton", 0, "Save the graph as an image (PNG, SVG or PDF)", "-it2-freq.png"},
+        DialogCase{"saveImageButton", 3, "Save the graph as an image (PNG, SVG or PDF)", "-it2-qnA.png"},
+        DialogCase{"saveImageButton", 5, "Save the graph as an image (PNG, SVG or PDF)", "-it2-map.png"}),
+    [](const auto& info) { return std::string(info.param.button) + std::to_string(info.param.mode); });
+
+} // namespace
