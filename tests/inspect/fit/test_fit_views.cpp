@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
@@ -549,7 +550,8 @@ TEST_F(FitViewsTest, SavedAsCsvAndAFailedWriteSaysWhy) {
     type_iteration(2);
     seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, path.toStdString());
     QTest::mouseClick(fit_views()->params()->save_button(), Qt::LeftButton);
-    EXPECT_EQ(seam::lastFileDialog().pattern, "*.csv");
+    // A CSV file, named after the listing when it has a file.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(seam::lastFileDialog().pattern)).suffix(), "csv");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
