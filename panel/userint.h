@@ -165,11 +165,13 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value);
 int SetCtrlAttribute(int panel, int control, int attribute, double value);
 int SetCtrlAttribute(int panel, int control, int attribute, const char* value);
 
-// File dialog. defaultFileSpec is the filter ("*.fit"); restrictExtension holds the user to its
-// extension; without it, a Save dialog gives a name typed without an extension the one of the file type
-// shown (the first of defaultFileSpec and fileTypeList, "*.svg;*.pdf"). Returns VAL_NO_FILE_SELECTED on
-// cancel, else an existing or new file; the path goes into pathName (RT_PATH_MAX bytes). A chosen path that
-// does not fit pathName gives a negative code, and GetRuntimeErrorText() names it.
+// File dialog, opened in defaultDirectory (empty: the current folder). defaultFileSpec is the filter
+// ("*.fit"), or a name without wildcards proposed in the dialog ("a-lines.csv", filter "*.csv");
+// restrictExtension holds the user to its extension; without it, a Save dialog gives a name typed without an
+// extension the one of the file type shown (the first of defaultFileSpec and fileTypeList, "*.svg;*.pdf").
+// Returns VAL_NO_FILE_SELECTED on cancel, else an existing or new file; the path goes into pathName
+// (RT_PATH_MAX bytes). A chosen path that does not fit pathName gives a negative code, and
+// GetRuntimeErrorText() names it.
 int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, const char* fileTypeList,
                     const char* title, int buttonLabel, int restrictDirectory, int restrictExtension,
                     int allowCancel, int allowMakeDirectory, char* pathName);

@@ -146,7 +146,14 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, c
     }
     if (!QApplication::instance()) return RT_ERR_NOT_INITIALISED;
 
-    const QString pattern = str(defaultFileSpec);
+    // A spec without wildcards is a name proposed in the dialog; its extension is the type shown.
+    QString pattern = str(defaultFileSpec);
+    QString proposed;
+    if (!pattern.isEmpty() && !pattern.contains('*') && !pattern.contains('?')) {
+        proposed = pattern;
+        const QString suffix = QFileInfo(proposed).suffix();
+        pattern = suffix.isEmpty() ? QString() : QStringLiteral("*.") + suffix;
+    }
     QStringList filters;
     if (!pattern.isEmpty()) filters << pattern;
     if (!restrictExtension) {
@@ -171,6 +178,7 @@ int FileSelectPopup(const char* defaultDirectory, const char* defaultFileSpec, c
             dialog.setDefaultSuffix(patternExtension(filter));
         });
     }
+    if (!proposed.isEmpty()) dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return VAL_NO_FILE_SELECTED;
     QString path = dialog.selectedFiles().constFirst();
     if (restrictExtension && !ext.isEmpty() &&

@@ -261,14 +261,25 @@ void renderForExport(GraphState& g, bool include_label, bool withViews,
         layout->simplify();
     }
     std::vector<QCPLayer*> hidden;
-    if (!withViews)
+    // Without the views, autoscale leaves their points out too: the image is what the redraw drew.
+    const QCPRange keys = g.plot->xAxis->range(), values = g.plot->yAxis->range();
+    std::map<QString, std::pair<QCPRange, QCPRange>> extents;
+    if (!withViews) {
         for (const QString& name : g.viewLayers)
             if (QCPLayer* layer = g.plot->layer(name); layer && layer->visible()) {
                 layer->setVisible(false);
                 hidden.push_back(layer);
             }
+        extents.swap(g.viewExtents);
+        if (!extents.empty()) autoscaleGraph(g);
+    }
     render(*g.plot);
     for (QCPLayer* layer : hidden) layer->setVisible(true);
+    if (!extents.empty()) {
+        g.viewExtents.swap(extents);
+        g.plot->xAxis->setRange(keys);
+        g.plot->yAxis->setRange(values);
+    }
     if (dropLabel) {
         layout->insertRow(0);
         layout->addElement(0, 0, g.title);
@@ -436,6 +447,10 @@ void autoscaleGraph(GraphState& g) {
         if (!rec.found) continue;
         extend(foundKey, keys, rec.keys);
         extend(foundValue, values, rec.values);
+    }
+    for (const auto& [owner, span] : g.viewExtents) {
+        extend(foundKey, keys, span.first);
+        extend(foundValue, values, span.second);
     }
     bool found = false;
     QCPRange r = g.ovals->getKeyRange(found);

@@ -290,6 +290,19 @@ bool add_view_layer(int panel, int control, const QString& layer) {
     return true;
 }
 
+bool setAutoscaleExtent(int panel, int control, const QString& owner, const QRectF* span) {
+    rt::Control* c = rt::findControl(panel, control);
+    if (!c || c->kind != rt::Kind::Graph || !c->graph || !c->graph->plot) return false;
+    rt::GraphState& g = *c->graph;
+    if (span)
+        g.viewExtents[owner] = {QCPRange(span->left(), span->right()), QCPRange(span->top(), span->bottom())};
+    else if (g.viewExtents.erase(owner) == 0)
+        return true;
+    rt::autoscaleGraph(g);
+    g.plot->replot(QCustomPlot::rpQueuedReplot);
+    return true;
+}
+
 bool commit_control(int panel, int control) {
     if (!rt::findControl(panel, control)) return false;
     rt::commit(panel, control);

@@ -76,6 +76,8 @@ struct GraphState {
     int nextHandle = 1;
     // Layers of the views beside the panel, left out of the BMP export: it shows what the redraw drew.
     std::vector<QString> viewLayers;
+    // Key and value ranges of the views' own plots that autoscale counts, by owner.
+    std::map<QString, std::pair<QCPRange, QCPRange>> viewExtents;
 };
 
 enum class Kind { Command, IntSpin, DoubleSpin, Ring, Check, Text, Graph };

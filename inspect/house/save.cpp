@@ -2,8 +2,11 @@
 // Saving through the run-time's file dialog, whole files and the one failure text.
 #include "save.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include "display.h"
+#include "hub.h"
 #include "userint.h"
 
 namespace inspect {
@@ -14,10 +17,40 @@ QString save_failed_text(const QString& what, const QString& path, const QString
     return QStringLiteral("%1 could not be saved to \"%2\": %3").arg(what, path, why);
 }
 
+SaveAs beside_listing(SaveAs save, const QString& suffix) {
+    const Hub* h = hub();
+    if (!h || h->listing_path().empty()) return save;
+    const QFileInfo listing(QString::fromStdString(h->listing_path()));
+    save.directory = listing.absolutePath();
+    save.name = listing.completeBaseName() + suffix;
+    return save;
+}
+
+QString iteration_part(bool with_mode) {
+    const Hub* h = hub();
+    if (!h || h->iteration() < 1) return {};
+    QString part = QStringLiteral("-it%1").arg(h->iteration());
+    if (!with_mode) return part;
+    switch (drawn.mode) {
+    case mode_frequency:
+        return part + QStringLiteral("-freq");
+    case mode_qn_a:
+        return part + QStringLiteral("-qnA");
+    case mode_qn_b:
+        return part + QStringLiteral("-qnB");
+    case mode_map:
+        return part + QStringLiteral("-map");
+    default:
+        return part;
+    }
+}
+
 QString ask_save_path(const SaveAs& save) {
     char path[RT_PATH_MAX] = "";
-    const int chosen =
-        FileSelectPopup("", save.pattern, save.types, save.title, VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
+    const QByteArray directory = save.directory.toUtf8();
+    const QByteArray spec = save.name.isEmpty() ? QByteArray(save.pattern) : save.name.toUtf8();
+    const int chosen = FileSelectPopup(directory.constData(), spec.constData(), save.types, save.title,
+                                       VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
     if (chosen == VAL_NO_FILE_SELECTED) return {};
     if (chosen < 0) {
         const QString reason = QString::fromUtf8(GetRuntimeErrorText());

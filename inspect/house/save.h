@@ -15,7 +15,15 @@ struct SaveAs {
     QString what;             // what is saved, as the failure text starts: "The lines"
     const char* pattern = ""; // the file type shown first, whose extension a bare name takes: "*.csv"
     const char* types = "";   // more file types, ';'-separated: "*.svg;*.pdf"
+    QString directory;        // where the dialog starts; empty: the current folder
+    QString name;             // the name it proposes ("a-lines.csv"), whose extension is the type shown
 };
+
+// `save` proposing the listing's folder and its base name followed by `suffix` ("-lines.csv" gives
+// "a-lines.csv" for /data/a.fit); unchanged when no listing is loaded.
+SaveAs beside_listing(SaveAs save, const QString& suffix);
+// The shown iteration and plot mode as a name part: "-it3-map" (modes freq, qnA, qnB, map).
+QString iteration_part(bool with_mode);
 
 // The one text of a save that failed: `The lines could not be saved to "/a/b.csv": Permission denied`;
 // without a path (a dialog that failed before naming one) `The lines could not be saved: ...`.

@@ -11,6 +11,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "display.h"
@@ -33,7 +34,7 @@ FitViews::FitViews(Hub& hub)
       correlations_(new CorrelationView), compare_(new QCheckBox("Compare with iteration")),
       reference_(new QSpinBox), note_(new QLabel), graph_(host::graph_plot(hub.panel(), PANEL_GRAPH)) {
     compare_->setObjectName("compareCheck");
-    compare_->setToolTip("Draw this iteration's residuals in light grey under the graph's, and show how each "
+    compare_->setToolTip("Draw this iteration's residuals in blue under the graph's, and show how each "
                          "line and parameter moved between the two iterations");
     reference_->setObjectName("compareSpin");
     reference_->setRange(1, 1);
@@ -61,6 +62,13 @@ FitViews::FitViews(Hub& hub)
 
     if (graph_ && !graph_->layer(reference_layer))
         graph_->addLayer(reference_layer, graph_->layer("main"), QCustomPlot::limBelow);
+    if (graph_) {
+        // The legend names the reference plot alone; the redraw's plots are what the axes say.
+        graph_->setAutoAddPlottableToLegend(false);
+        graph_->legend->clearItems();
+        graph_->legend->setLayer(reference_layer);
+        graph_->legend->setVisible(false);
+    }
     host::add_view_layer(panel, PANEL_GRAPH, reference_layer);
 
     convergence_->picked = [panel](int k) {
@@ -117,7 +125,11 @@ void FitViews::update_compare() {
     QString note;
     if (on) {
         // The lines table shows the drawn iteration (the hub's); the differences are that table's.
-        if (!ref)
+        if (reference() == it)
+            note = QString("Iteration %1 is compared with itself: every difference is zero. Choose another "
+                           "iteration to compare with.")
+                       .arg(it);
+        else if (!ref)
             note = QString("Iteration %1 holds no line table to compare with.").arg(reference());
         else if (cur && match.same_lines)
             note = QString("Same lines in iterations %1 and %2: matched by line number.")
@@ -185,6 +197,8 @@ void FitViews::draw_reference() {
     overlay_for_ = now;
     if (overlay_) graph_->removeGraph(overlay_);
     overlay_ = nullptr;
+    QRectF span;
+    bool spanned = false;
     const int mode = drawn.mode;
     if (ref && is_marker_mode(mode) && hub_.table() && !drawn.items.empty()) {
         const int p = mode == mode_qn_a ? drawn.qn_a : drawn.qn_b;
@@ -196,20 +210,47 @@ void FitViews::draw_reference() {
             const int* qn = by_qn ? ref->qn_run(p) : nullptr;
             for (int i = 0; i < ref->rows; ++i) {
                 const double x = by_qn ? qn[i] : ref->mfs[static_cast<std::size_t>(i)];
-                if (!std::isnan(x)) data.append(QCPGraphData(x, ref->res[static_cast<std::size_t>(i)]));
+                const double y = ref->res[static_cast<std::size_t>(i)];
+                if (std::isnan(x)) continue;
+                data.append(QCPGraphData(x, y));
+                if (!std::isfinite(x) || !std::isfinite(y)) continue;
+                // By its corners: a rectangle's union leaves out one without area.
+                const QPointF p(x, y);
+                span = spanned ? QRectF(QPointF(std::min(span.left(), x), std::min(span.top(), y)),
+                                        QPointF(std::max(span.right(), x), std::max(span.bottom(), y)))
+                               : QRectF(p, p);
+                spanned = true;
             }
             overlay_ = graph_->addGraph(graph_->xAxis, graph_->yAxis);
             overlay_->setName(QString("Iteration %1 (reference)").arg(reference()));
             overlay_->setLayer(reference_layer);
             overlay_->setLineStyle(QCPGraph::lsNone);
-            const QColor grey(185, 185, 185);
-            overlay_->setPen(QPen(grey));
-            overlay_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(grey), Qt::NoBrush, 5));
+            // Blue circles under the redraw's red squares: told apart at a glance, also in grey print.
+            const QColor blue(30, 100, 220);
+            overlay_->setPen(QPen(blue));
+            overlay_->setScatterStyle(
+                QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(blue, 1.5), Qt::NoBrush, 7));
             overlay_->setSelectable(QCP::stNone);
             overlay_->data()->set(data);
+            overlay_->addToLegend();
+            for (int i = 0; i < graph_->legend->itemCount(); ++i)
+                graph_->legend->item(i)->setLayer(reference_layer);
         }
     }
+    graph_->legend->setVisible(overlay_ != nullptr);
+    set_reference_extent(spanned ? &span : nullptr);
     graph_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void FitViews::set_reference_extent(const QRectF* span) {
+    // The reference's points count in autoscale; the range controls then say what the axes show, as
+    // after a redraw that autoscales.
+    const int h = hub_.panel();
+    host::setAutoscaleExtent(h, PANEL_GRAPH, reference_layer, span);
+    int mode = VAL_MANUAL;
+    double lo = 0, hi = 0;
+    GetAxisScalingMode(h, PANEL_GRAPH, VAL_XAXIS, &mode, &lo, &hi);
+    if (mode == VAL_AUTOSCALE) copy_autoscaled_ranges(h);
 }
 
 FitViews* fit_views() {

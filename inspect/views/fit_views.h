@@ -56,6 +56,7 @@ class FitViews : public QObject {
     void refresh(bool listing_changed);
     void update_compare();
     void draw_reference();
+    void set_reference_extent(const QRectF* span);
     void update_lines_columns();
 
     Hub& hub_;

@@ -213,7 +213,8 @@ void LinesView::update_count() {
 }
 
 void LinesView::save_csv() {
-    save_text_as({"Save lines as CSV", QStringLiteral("The lines"), "*.csv", ""},
+    save_text_as(beside_listing({"Save lines as CSV", QStringLiteral("The lines"), "*.csv", "", {}, {}},
+                                QStringLiteral("-lines.csv")),
                  [this](QString&) { return table_text(*table_, ',', true); });
 }
 

@@ -301,8 +301,11 @@ ParamsView::ParamsView(QWidget* parent)
 
     connect(copy_, &QPushButton::clicked, this, [this] { inspect::copy_rows(*table_); });
     connect(save_, &QPushButton::clicked, this, [this] {
-        inspect::save_text_as({"Save parameters", QStringLiteral("The parameters"), "*.csv", ""},
-                              [this](QString&) { return csv(); });
+        inspect::save_text_as(
+            inspect::beside_listing(
+                {"Save parameters as CSV", QStringLiteral("The parameters"), "*.csv", "", {}, {}},
+                QStringLiteral("-params.csv")),
+            [this](QString&) { return csv(); });
     });
     show_iteration({}, 0, 0, false);
 }

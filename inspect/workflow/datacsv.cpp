@@ -46,7 +46,10 @@ void save_data_command(int, QWidget*) {
         MessagePopup("Save data", "Nothing to save: the graph shows no lines.");
         return;
     }
-    save_text_as({"Save data", QStringLiteral("The data"), "*.csv", ""}, [](QString& reason) {
+    const SaveAs save =
+        beside_listing({"Save the plotted data as CSV", QStringLiteral("The data"), "*.csv", "", {}, {}},
+                       iteration_part(false) + QStringLiteral("-data.csv"));
+    save_text_as(save, [](QString& reason) {
         // What is shown may have changed while the dialog was open (a reload): save what is shown now.
         const FitTable* now = hub() ? hub()->table() : nullptr;
         if (!now) {

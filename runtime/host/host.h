@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -93,6 +94,12 @@ bool on_close(int panel, std::function<void()> done);
 // graph's BMP export (SaveCtrlDisplayToFile) leaves it out, and draws it again afterwards, so that
 // the image shows what the redraw drew. False when (panel, control) is not a graph or has no such layer.
 bool add_view_layer(int panel, int control, const QString& layer);
+
+// Points of a view's own plot (the compare plot) that autoscale counts beside the layer's plots: the
+// keys from span.left() to span.right() and the values from span.top() to span.bottom(), kept under
+// `owner`; null removes them. The axes that autoscale take them at once. False when (panel, control)
+// is not a graph.
+bool setAutoscaleExtent(int panel, int control, const QString& owner, const QRectF* span);
 
 // Commits control (panel, control) as a user's action on it does: runs its callback, then lets
 // GetUserEvent return the commit. Set the control's value first (SetCtrlVal) to act as typing it

@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -38,6 +39,9 @@ struct Answer {
     bool on_screen = false;
     QSize size; // typed into the size dialog unless on_screen; empty keeps what it offers
     bool confirmReplace = false;
+    QSizeF page;  // typed into the page size unless empty
+    int unit = 0; // 0 mm, 1 inches
+    int dpi = 0;  // typed unless 0
 };
 
 QSize graphOnScreen;
@@ -68,7 +72,22 @@ bool saveImage(const Answer& a) {
             graphOnScreen = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
             if (a.on_screen) {
                 QTest::mouseClick(d->findChild<QRadioButton*>("screenSize"), Qt::LeftButton);
+            } else if (!a.page.isEmpty()) {
+                auto* unit = d->findChild<QComboBox*>("pageUnit");
+                unit->setCurrentIndex(a.unit);
+                for (auto [name, v] :
+                     {std::pair{"pageWidth", a.page.width()}, {"pageHeight", a.page.height()}}) {
+                    auto* spin = d->findChild<QDoubleSpinBox*>(name);
+                    spin->selectAll();
+                    QTest::keyClicks(spin, QString::number(v));
+                }
+                if (a.dpi > 0) {
+                    auto* dpi = d->findChild<QSpinBox*>("imageDpi");
+                    dpi->selectAll();
+                    QTest::keyClicks(dpi, QString::number(a.dpi));
+                }
             } else if (!a.size.isEmpty()) {
+                QTest::mouseClick(d->findChild<QRadioButton*>("givenSize"), Qt::LeftButton);
                 for (auto [name, v] :
                      {std::pair{"imageWidth", a.size.width()}, {"imageHeight", a.size.height()}}) {
                     auto* spin = d->findChild<QSpinBox*>(name);
@@ -130,14 +149,13 @@ TEST_P(SaveImageFormats, WrittenAtTheChosenSizeAndReadBack) {
 
     const FormatCase& c = GetParam();
     const QString path = file(c.name);
-    ASSERT_TRUE(saveImage({path, 0, c.on_screen, c.typed, false}));
+    ASSERT_TRUE(saveImage({path, 0, c.on_screen, c.typed, false, {}, 0, 0}));
     if (c.on_screen) {
         ASSERT_FALSE(graphOnScreen.isEmpty()) << "the dialog offers no size on screen";
     }
-    const QSize expected = c.on_screen ? graphOnScreen
-                           : c.typed.isEmpty()
-                               ? QSize(inspect::offered_image_width, inspect::offered_image_height)
-                               : c.typed;
+    // Offered first: a page of 160 mm × 100 mm, at 300 dpi for PNG.
+    const bool page = !c.on_screen && c.typed.isEmpty();
+    const QSize expected = c.on_screen ? graphOnScreen : page ? QSize(1890, 1181) : c.typed;
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -166,10 +184,16 @@ TEST_P(SaveImageFormats, WrittenAtTheChosenSizeAndReadBack) {
                 root = xml.name().toString();
         EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
         EXPECT_EQ(root, "svg");
+        const QString text = QString::fromUtf8(bytes);
         QSvgRenderer svg(path);
         ASSERT_TRUE(svg.isValid());
-        EXPECT_EQ(svg.defaultSize(), expected);
-        const QString text = QString::fromUtf8(bytes);
+        if (page) {
+            // The page in millimetres, drawn in pixels of 96 per inch.
+            EXPECT_TRUE(text.contains(R"(width="160mm" height="100mm")")) << text.left(600).toStdString();
+            EXPECT_EQ(svg.viewBox(), QRect(0, 0, 605, 378));
+        } else {
+            EXPECT_EQ(svg.defaultSize(), expected);
+        }
         // Vector text in the graph's typeface, with the axis names and without the graph's label.
         EXPECT_TRUE(text.contains("DejaVu Serif"));
         EXPECT_TRUE(text.contains(xmlEscaped(attribute(ATTR_XNAME)))) << attribute(ATTR_XNAME);
@@ -180,7 +204,14 @@ TEST_P(SaveImageFormats, WrittenAtTheChosenSizeAndReadBack) {
     }
     case inspect::ImageFormat::Pdf:
         EXPECT_TRUE(bytes.startsWith("%PDF-"));
-        EXPECT_EQ(pdfPageSize(bytes), QSizeF(expected));
+        if (page) {
+            const QSizeF points = pdfPageSize(bytes);
+            // Qt's PDF writer gives the page in whole points.
+            EXPECT_NEAR(points.width(), 160 / 25.4 * 72, 0.5);
+            EXPECT_NEAR(points.height(), 100 / 25.4 * 72, 0.5);
+        } else {
+            EXPECT_EQ(pdfPageSize(bytes), QSizeF(expected));
+        }
         EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
         break;
     }
@@ -195,6 +226,99 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"screen.svg", true, {}}, FormatCase{"offered.pdf", false, {}},
                       FormatCase{"typed.pdf", false, QSize(800, 500)}),
     [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+
+struct PageCase {
+    const char* name;
+    QSizeF page;
+    int unit; // 0 mm, 1 inches
+    int dpi;
+    QSize pixels;
+};
+
+class SaveImagePages : public SaveImage, public ::testing::WithParamInterface<PageCase> {};
+
+// A page in mm or inches at a resolution gives its pixels, and the PNG says that resolution, so that it
+// prints at the page's size.
+TEST_P(SaveImagePages, PixelsFromThePageAndItsResolution) {
+    const PageCase& c = GetParam();
+    const QString path = file("page.png");
+    Answer a{path, 0, false, {}, false, c.page, c.unit, c.dpi};
+    ASSERT_TRUE(saveImage(a));
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    const QImage image(path);
+    EXPECT_EQ(image.size(), c.pixels);
+    EXPECT_EQ(image.dotsPerMeterX(), qRound(c.dpi / 25.4 * 1000));
+    EXPECT_EQ(image.dotsPerMeterY(), qRound(c.dpi / 25.4 * 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SaveImagePages,
+                         ::testing::Values(PageCase{"mm300", {160, 100}, 0, 300, {1890, 1181}},
+                                           PageCase{"mm600", {80, 50}, 0, 600, {1890, 1181}},
+                                           PageCase{"inch150", {6.3, 3.94}, 1, 150, {945, 591}},
+                                           PageCase{"mm72", {254, 127}, 0, 72, {720, 360}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Text has its size in points on the page: the same pixels for half the page hold text twice as large.
+TEST_F(SaveImage, TextHasItsSizeInPointsOnThePage) {
+    const auto darkRows = [this](QSizeF page, int dpi) {
+        const QString path = file(QString("text%1.png").arg(dpi).toUtf8().constData());
+        EXPECT_TRUE(saveImage({path, 0, false, {}, false, page, 0, dpi}));
+        const QImage image(path);
+        // The rows below the x axis's line hold its numbers and name: count the rows with dark pixels.
+        int rows = 0;
+        for (int y = image.height() * 3 / 4; y < image.height(); ++y) {
+            bool dark = false;
+            for (int x = image.width() / 4; x < image.width() * 3 / 4 && !dark; ++x)
+                dark = qGray(image.pixel(x, y)) < 100;
+            rows += dark;
+        }
+        return rows;
+    };
+    const int big = darkRows({80, 50}, 600), small = darkRows({160, 100}, 300);
+    ASSERT_GT(small, 10);
+    EXPECT_NEAR(double(big) / small, 2.0, 0.35) << big << " rows against " << small;
+}
+
+// The dotted grid of the screen is dotted in the SVG: its pens keep their dashes, flat-capped as the
+// screen's hairline dots are (a square cap lengthens each dot by the line's width and closes the gaps).
+TEST_F(SaveImage, TheSvgGridIsDottedAsOnScreen) {
+    QCustomPlot* plot = host::graph_plot(panelhandle, PANEL_GRAPH);
+    const QPen screen = plot->xAxis->grid()->pen();
+    ASSERT_EQ(screen.style(), Qt::DotLine);
+    for (const char* name : {"grid.svg", "screen.svg"}) {
+        const QString path = file(name);
+        ASSERT_TRUE(saveImage({path, 0, QString(name) == "screen.svg", {}, false, {}, 0, 0}));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        int gridLines = 0;
+        QStringList dashes, caps;
+        QString stroke, dash, cap;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const auto at = xml.attributes();
+            if (xml.name() == QLatin1String("g")) {
+                stroke = at.value("stroke").toString();
+                dash = at.value("stroke-dasharray").toString();
+                cap = at.value("stroke-linecap").toString();
+            } else if ((xml.name() == QLatin1String("polyline") || xml.name() == QLatin1String("path")) &&
+                       stroke == screen.color().name() && !dash.isEmpty()) {
+                ++gridLines;
+                dashes << dash;
+                caps << cap;
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        ASSERT_GT(gridLines, 3) << name;
+        dashes.removeDuplicates();
+        caps.removeDuplicates();
+        EXPECT_EQ(dashes, QStringList{"1,2"}) << name;
+        EXPECT_EQ(caps, QStringList{"butt"}) << name;
+    }
+    // The screen keeps its pens.
+    EXPECT_EQ(plot->xAxis->grid()->pen(), screen);
+    EXPECT_EQ(plot->yAxis->grid()->pen(), screen);
+}
 
 // The views' marks in the two exports: the BMP shows what the redraw drew, without the selection
 // ring, the marks of lines not used in the fit or the compare plot; "Save image as…" leaves out the
@@ -222,7 +346,7 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
     };
     const auto png = [&] {
         const QString path = file(("image" + std::to_string(++shot) + ".png").c_str());
-        EXPECT_TRUE(saveImage({path, 0, false, QSize(640, 400), false}));
+        EXPECT_TRUE(saveImage({path, 0, false, QSize(640, 400), false, {}, 0, 0}));
         return QImage(path);
     };
     const auto on_screen = [&] {
@@ -273,7 +397,7 @@ TEST_F(SaveImage, TheBmpShowsTheRedrawAloneTheImageAllButTheSelection) {
 
 TEST_F(SaveImage, ANameWithoutExtensionTakesTheChosenFilter) {
     // The filters are listed PNG, SVG, PDF: one step down is SVG.
-    ASSERT_TRUE(saveImage({file("figure"), 1, false, QSize(300, 200), false}));
+    ASSERT_TRUE(saveImage({file("figure"), 1, false, QSize(300, 200), false, {}, 0, 0}));
     ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
     QSvgRenderer svg(file("figure.svg"));
     EXPECT_TRUE(svg.isValid());
@@ -288,7 +412,7 @@ TEST_F(SaveImage, AnExistingFileIsReplacedWhole) {
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(200000, 'x')); // longer than the new image: a leftover tail would show
         }
-        ASSERT_TRUE(saveImage({path, 0, false, QSize(320, 200), true})) << name;
+        ASSERT_TRUE(saveImage({path, 0, false, QSize(320, 200), true, {}, 0, 0})) << name;
         ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
@@ -310,7 +434,7 @@ TEST_F(SaveImage, AnExistingFileIsReplacedWhole) {
 }
 
 TEST_F(SaveImage, AnUnknownExtensionIsRefusedWithTheReason) {
-    ASSERT_TRUE(saveImage({file("graph.jpg"), 0, false, {}, false}));
+    ASSERT_TRUE(saveImage({file("graph.jpg"), 0, false, {}, false, {}, 0, 0}));
     ASSERT_EQ(seam::messages().size(), 1u);
     const std::string text = seam::messages().front().text;
     EXPECT_NE(text.find("graph.jpg"), std::string::npos) << text;
@@ -347,5 +471,58 @@ TEST_F(SaveImage, CancellingEitherDialogWritesNothing) {
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_TRUE(seam::messages().empty());
 }
+
+} // namespace
+
+namespace {
+
+struct DialogCase {
+    const char* button;
+    int mode; // the plot mode shown
+    const char* title;
+    const char* name; // proposed after the listing's base name
+};
+
+class SaveDialogs : public ::testing::TestWithParam<DialogCase> {};
+
+// Every save dialog says what it saves, starts in the listing's folder and proposes a name made of the
+// listing's, the shown iteration and the plot mode.
+TEST_P(SaveDialogs, SayWhatTheySaveStartBesideTheListingAndProposeAName) {
+    const DialogCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString listing = dir.filePath("asym run.fit");
+    ASSERT_TRUE(QFile::copy(FIXTURE_DIR "/two_iterations.fit", listing));
+    seam::reset();
+    env::loadThroughButton(listing.toStdString());
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    SetCtrlVal(panelhandle, PANEL_ITERATION, 2);
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_ITERATION));
+    SetCtrlVal(panelhandle, PANEL_PLOTMODE, c.mode);
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_PLOTMODE));
+    auto* button = env::window()->findChild<QPushButton*>(c.button);
+    ASSERT_NE(button, nullptr) << c.button;
+    seam::queueFileAnswer(VAL_NO_FILE_SELECTED, "");
+    QTest::mouseClick(button, Qt::LeftButton);
+    const seam::FileDialogCall& call = seam::lastFileDialog();
+    ASSERT_EQ(call.calls, 2); // the load's, then the save's
+    EXPECT_EQ(call.title, c.title);
+    EXPECT_EQ(QDir(QString::fromStdString(call.directory)), QDir(dir.path()));
+    EXPECT_EQ(call.pattern, std::string("asym run") + c.name);
+    EXPECT_EQ(call.buttonLabel, VAL_SAVE_BUTTON);
+    EXPECT_TRUE(seam::messages().empty());
+    SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
+    host::commit_control(panelhandle, PANEL_PLOTMODE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveDialogs,
+    ::testing::Values(
+        DialogCase{"saveLinesButton", 0, "Save lines as CSV", "-lines.csv"},
+        DialogCase{"saveParametersButton", 0, "Save parameters as CSV", "-params.csv"},
+        DialogCase{"saveDataButton", 0, "Save the plotted data as CSV", "-it2-data.csv"},
+        DialogCase{"saveImageButton", 0, "Save the graph as an image (PNG, SVG or PDF)", "-it2-freq.png"},
+        DialogCase{"saveImageButton", 3, "Save the graph as an image (PNG, SVG or PDF)", "-it2-qnA.png"},
+        DialogCase{"saveImageButton", 5, "Save the graph as an image (PNG, SVG or PDF)", "-it2-map.png"}),
+    [](const auto& info) { return std::string(info.param.button) + std::to_string(info.param.mode); });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QPushButton>
@@ -559,7 +560,8 @@ TEST_F(FitViewsTest, SavedAsCsvAndAFailedWriteSaysWhy) {
     type_iteration(2);
     seam::queueFileAnswer(VAL_NEW_FILE_SELECTED, path.toStdString());
     QTest::mouseClick(fit_views()->params()->save_button(), Qt::LeftButton);
-    EXPECT_EQ(seam::lastFileDialog().pattern, "*.csv");
+    // A CSV file, named after the listing when it has a file.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(seam::lastFileDialog().pattern)).suffix(), "csv");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -732,7 +734,10 @@ TEST_F(FitViewsTest, CompareModeDrawsTheReferenceUnderneathAndShowsDifferences) 
     ASSERT_NE(ref, nullptr);
     EXPECT_EQ(graph->graphCount(), 2);
     EXPECT_EQ(ref->layer()->index() < own->layer()->index(), true); // underneath
-    EXPECT_EQ(ref->scatterStyle().pen().color(), QColor(185, 185, 185));
+    // A colour that stands apart from the redraw's markers.
+    const QColor refColor = ref->scatterStyle().pen().color(), ownColor = own->pen().color();
+    EXPECT_NE(refColor, ownColor);
+    EXPECT_GT(refColor.blue(), 2 * refColor.red());
     ASSERT_EQ(ref->dataCount(), 6);
     EXPECT_DOUBLE_EQ(ref->data()->at(0)->key, 8420.3548);
     EXPECT_DOUBLE_EQ(ref->data()->at(0)->value, 0.50);
@@ -1204,4 +1209,63 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     start_settings = PanelSettings::take();
     return RUN_ALL_TESTS();
+}
+
+// The reference's points count in autoscale, through the range controls too, and the legend names it;
+// without the comparison the axes and the legend are the redraw's again.
+TEST_F(FitViewsTest, TheReferenceCountsInAutoscaleAndHasALegendEntry) {
+    QCustomPlot* graph = seam::graph_plot(panelhandle, PANEL_GRAPH);
+    auto* autoscale = widget<QCheckBox>(PANEL_AUTOSCALE);
+    if (!autoscale->isChecked()) QTest::mouseClick(autoscale, Qt::LeftButton);
+    ASSERT_TRUE(autoscale->isChecked());
+    type_iteration(3);
+    const QCPRange alone = graph->yAxis->range();
+    EXPECT_FALSE(graph->legend->visible());
+
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    const QCPGraph* ref = fit_views()->reference_plot();
+    ASSERT_NE(ref, nullptr);
+    bool found = false;
+    const QCPRange refValues = ref->getValueRange(found), refKeys = ref->getKeyRange(found);
+    ASSERT_TRUE(found);
+    ASSERT_FALSE(alone.contains(refValues.upper)) << "the fixture's reference lies inside the shown range";
+    const QCPRange y = graph->yAxis->range(), x = graph->xAxis->range();
+    EXPECT_TRUE(y.contains(refValues.lower) && y.contains(refValues.upper))
+        << y.lower << " " << y.upper << " ref " << refValues.lower << " " << refValues.upper << " alone "
+        << alone.lower << " " << alone.upper;
+    EXPECT_TRUE(x.contains(refKeys.lower) && x.contains(refKeys.upper));
+    EXPECT_TRUE(y.contains(alone.lower + (alone.upper - alone.lower) * 0.03)); // the own points stay
+    EXPECT_DOUBLE_EQ(getd(PANEL_YMAX), y.upper);
+    EXPECT_DOUBLE_EQ(getd(PANEL_YMIN), y.lower);
+    ASSERT_TRUE(graph->legend->visible());
+    ASSERT_EQ(graph->legend->itemCount(), 1);
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(graph->legend->item(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->plottable(), ref);
+    EXPECT_EQ(ref->name(), "Iteration 1 (reference)");
+
+    // Home autoscales with the reference counted.
+    graph->setFocus();
+    QTest::keyClick(graph, Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(graph->yAxis->range().upper, y.upper);
+
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    EXPECT_FALSE(graph->legend->visible());
+    EXPECT_DOUBLE_EQ(graph->yAxis->range().upper, alone.upper);
+    EXPECT_DOUBLE_EQ(graph->yAxis->range().lower, alone.lower);
+}
+
+TEST_F(FitViewsTest, ComparingAnIterationWithItselfSaysSo) {
+    type_iteration(2);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
+    QSpinBox* spin = fit_views()->reference_spin();
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    ASSERT_EQ(fit_views()->reference(), 2);
+    EXPECT_TRUE(fit_views()->compare_note()->isVisibleTo(fit_views()->compare_box()->parentWidget()));
+    EXPECT_NE(fit_views()->compare_note()->text().indexOf("Iteration 2 is compared with itself"), -1)
+        << fit_views()->compare_note()->text().toStdString();
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(fit_views()->compare_note()->text().indexOf("itself"), -1);
+    QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
 }
