@@ -56,6 +56,7 @@ void attach_window(Hub& hub) {
         if (listing_changed && nlines <= 0) line->set_note(NoteSource::display, {});
         line->set_note(NoteSource::listing, listing_note());
     });
+    if (StatusLine* line = status_line()) line->set_note(NoteSource::listing, listing_note());
 }
 
 } // namespace inspect

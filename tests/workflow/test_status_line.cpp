@@ -275,3 +275,22 @@ TEST_F(StatusLine, EachNoteInItsPlace) {
 }
 
 } // namespace
+
+// Before the first listing the line says what to do, and only while it has nothing else to say.
+TEST_F(StatusLine, TheEmptyWindowSaysWhatToDo) {
+    using inspect::NoteSource;
+    inspect::StatusLine* line = inspect::status_line();
+    ASSERT_NE(line, nullptr);
+    const std::string shown = fitpath;
+    const NoteSource sources[] = {NoteSource::display, NoteSource::load,  NoteSource::follow,
+                                  NoteSource::busy,    NoteSource::count, NoteSource::listing};
+    std::vector<QString> kept;
+    for (NoteSource s : sources) kept.push_back(line->note(s));
+    fitpath[0] = '\0';
+    for (NoteSource s : sources) line->set_note(s, {});
+    EXPECT_EQ(env::gets(PANEL_STATUS), "Open a fit listing (Ctrl+O) or drop one here");
+    line->set_note(NoteSource::load, QStringLiteral("Cannot load \"x.fit\": cannot open it"));
+    EXPECT_EQ(env::gets(PANEL_STATUS), "Cannot load \"x.fit\": cannot open it");
+    std::snprintf(fitpath, sizeof fitpath, "%s", shown.c_str());
+    for (std::size_t k = 0; k < kept.size(); ++k) line->set_note(sources[k], kept[k]);
+}
