@@ -274,6 +274,10 @@ TEST_F(SaveImage, TextHasItsSizeInPointsOnThePage) {
         }
         return rows;
     };
+    // A typeface of a known size, whatever an earlier test chose.
+    seam::queueFontAnswer({true, "DejaVu Sans", 0, 0x000000, 10});
+    QTest::mouseClick(seam::control_widget(panelhandle, PANEL_FONT), Qt::LeftButton);
+    ASSERT_EQ(attribute(ATTR_XYLABEL_FONT), "DejaVu Sans");
     const int big = darkRows({80, 50}, 600), small = darkRows({160, 100}, 300);
     ASSERT_GT(small, 10);
     EXPECT_NEAR(double(big) / small, 2.0, 0.35) << big << " rows against " << small;

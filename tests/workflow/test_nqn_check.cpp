@@ -17,6 +17,7 @@
 #include "corpus.h"
 #include "display.h"
 #include "env.h"
+#include "host.h"
 #include "lines_order.h"
 #include "load_file.h"
 #include "panel.h"
@@ -103,6 +104,42 @@ TEST_F(NqnCheck, WrongCountWarnsAndReadAgainReadsTheRowsRight) {
               (std::multiset<std::string>{"1 1", "1 1", "3 3", "3 3", "5 5", "13 12"}));
     EXPECT_EQ(shown(LineColumn::lower),
               (std::multiset<std::string>{"1 0", "1 2", "3 2", "3 4", "5 4", "11 12"}));
+}
+
+// A count changed after the load applies only when the listing is read again: every plot mode says so
+// (the map and the quantum-number plots in the redraw's own words), and the button reads it with it.
+TEST_F(NqnCheck, ACountChangedAfterTheLoadAsksForANewReading) {
+    loadWith(2, fixture);
+    ASSERT_FALSE(read_again()->isVisible());
+    const QString changed = QStringLiteral("Quantum numbers per state is 1, but the listing was read with 2");
+    SetCtrlVal(panelhandle, PANEL_NQN, 1);
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_NQN));
+    EXPECT_TRUE(status().startsWith(changed)) << status().toStdString();
+    EXPECT_TRUE(read_again()->isVisible());
+    EXPECT_EQ(read_again()->text(), QStringLiteral("Read again with 1"));
+
+    SetCtrlVal(panelhandle, PANEL_PLOTMODE, 5);
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_PLOTMODE));
+    EXPECT_FALSE(status().contains(changed)) << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("but the listing was loaded with 2: load it again")))
+        << status().toStdString();
+    EXPECT_TRUE(read_again()->isVisible());
+
+    // Back to the count it was read with: nothing to say.
+    SetCtrlVal(panelhandle, PANEL_NQN, 2);
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_NQN));
+    EXPECT_FALSE(read_again()->isVisible());
+    EXPECT_FALSE(status().contains(QStringLiteral("load it again"))) << status().toStdString();
+
+    SetCtrlVal(panelhandle, PANEL_PLOTMODE, 0);
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_PLOTMODE));
+    SetCtrlVal(panelhandle, PANEL_NQN, 1);
+    ASSERT_TRUE(host::commit_control(panelhandle, PANEL_NQN));
+    const auto before = drawn.loads;
+    QTest::mouseClick(read_again(), Qt::LeftButton);
+    EXPECT_EQ(drawn.loads, before + 1);
+    EXPECT_EQ(storedQnPerState(), 1);
+    EXPECT_FALSE(status().contains(changed)) << status().toStdString();
 }
 
 TEST_F(NqnCheck, ACountTooLowIsNamedAsWell) {

@@ -259,8 +259,10 @@ TEST_F(Watching, AnIncompleteListingDoesNotReplaceACompleteOne) {
         bool pressF5;
     } cases[] = {{"completed by the fit", false}, {"read by F5", true}};
     for (const Case& c : cases) {
+        // The note names the second of the load: one between these two.
+        const QTime from = QTime::currentTime().addMSecs(-QTime::currentTime().msec() - 1);
         loadListing(3, 8);
-        const std::string shownAt = QTime::currentTime().toString("HH:mm:ss").toStdString();
+        const QTime to = QTime::currentTime();
         const double rms = env::getd(PANEL_ITER_RMS);
         startWatching();
         const auto before = loads();
@@ -268,10 +270,15 @@ TEST_F(Watching, AnIncompleteListingDoesNotReplaceACompleteOne) {
         ASSERT_TRUE(
             QTest::qWaitFor([] { return statusHas("fit.fit is being written (or was cut)"); }, waitMs))
             << c.name << ": " << env::gets(PANEL_STATUS);
-        // The time may have ticked over between the load and the note of the time.
         const std::string status = env::gets(PANEL_STATUS);
         EXPECT_NE(status.find("; showing the listing read at "), std::string::npos) << status;
-        EXPECT_EQ(status.substr(status.size() - 8).substr(0, 6), shownAt.substr(0, 6)) << status;
+        const QTime noted =
+            QTime::fromString(QString::fromStdString(status.substr(status.size() - 8)), "HH:mm:ss");
+        ASSERT_TRUE(noted.isValid()) << status;
+        // Across midnight the two ends change order; the note then only has to be a time.
+        if (from <= to) {
+            EXPECT_TRUE(from <= noted && noted <= to) << status;
+        }
         ASSERT_TRUE(env::follower_quiet()) << c.name;
         EXPECT_EQ(loads(), before) << c.name;
         EXPECT_EQ(env::geti(PANEL_NITER), 3) << c.name;
