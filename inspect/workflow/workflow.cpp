@@ -42,12 +42,14 @@ void attach_workflow(Hub& hub) {
     watch->setObjectName("watchCheck");
     watch->setToolTip(QObject::tr("Read the listing again each time the fit rewrites it (once it has been "
                                   "unchanged for half a second)"));
-    // Beside it, whether each reload moves to the last iteration (remembered; on unless turned off).
+    // Below it, whether each reload moves to the last iteration (remembered; on unless turned off).
     auto* follow = new QCheckBox(QObject::tr("&Follow the last iteration"));
     follow->setObjectName("followCheck");
     follow->setToolTip(QObject::tr("While the file is watched, show its last iteration after each reload"));
     follow->setChecked(true);
-    host::add_row_below(panel, PANEL_LOAD, {watch, follow});
+    // Each row goes directly below Load's: the second one placed comes first.
+    host::add_row_below(panel, PANEL_LOAD, {follow});
+    host::add_row_below(panel, PANEL_LOAD, {watch});
     QObject::connect(watch, &QCheckBox::toggled, follower,
                      [follower](bool on) { follower->set_watching(on); });
     QPushButton* reload =
@@ -60,7 +62,8 @@ void attach_workflow(Hub& hub) {
     attach_open(hub, follower, follow);
 
     QPushButton* image = button("saveImageButton", QObject::tr("Save &image as…"),
-                                QObject::tr("Save the graph as PNG, SVG or PDF, at 1900 × 1200 or any size"));
+                                QObject::tr("Save the graph as PNG, SVG or PDF: a page in mm or inches at a "
+                                            "resolution, a size in pixels, or its size on screen"));
     QPushButton* data = button("saveDataButton", QObject::tr("Save &data as…"),
                                QObject::tr("Save the lines the graph shows, as CSV"));
     if (!host::add_row_below(panel, PANEL_EXPORT, {image, data})) {
