@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The marks of the lines the fit left out, with their check box and count below the iteration's read-outs.
 #include "graph.h"
+#include "views.h"
 
 #include "display.h"
 #include "host.h"
@@ -12,8 +13,6 @@
 #include <qcustomplot.h>
 #include <QSpinBox>
 
-#include <limits>
-
 namespace inspect {
 namespace {
 
@@ -21,19 +20,12 @@ class ExcludedMarks : public QObject {
   public:
     ExcludedMarks(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), plot_(plot) {
         setObjectName("excludedMarks");
-        if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
         marks_ = new MarksLayer(plot_->xAxis, plot_->yAxis);
-        marks_->setLayer("inspect");
-        host::add_view_layer(hub.panel(), PANEL_GRAPH, "inspect");
+        marks_->setLayer(views_layer(hub.panel(), plot_));
 
-        count_ = new QSpinBox;
-        count_->setObjectName("excludedOut");
-        count_->setRange(0, std::numeric_limits<int>::max());
-        count_->setReadOnly(true);
-        count_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        count_->setFocusPolicy(Qt::ClickFocus);
-        count_->setToolTip("Lines of this iteration's table that the fit left out (NEXT LINE NOT USED "
-                           "IN FIT; every row of a rejected blend); they are drawn like the others");
+        count_ = make_count_box("excludedOut",
+                                "Lines of this iteration's table that the fit left out (NEXT LINE NOT USED "
+                                "IN FIT; every row of a rejected blend); they are drawn like the others");
         box_ = new QCheckBox("Mark lines not used in the fit");
         box_->setObjectName("markExcludedCheck");
         box_->setChecked(true);

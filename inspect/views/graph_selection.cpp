@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting a line by clicking it on the graph, and the ring round the selected line.
 #include "graph.h"
+#include "views.h"
 
 #include "display.h"
 #include "host.h"
@@ -21,10 +22,8 @@ class GraphSelection : public QObject {
   public:
     GraphSelection(Hub& hub, QCustomPlot* plot, const GraphPicks& picks)
         : QObject(&hub), hub_(hub), plot_(plot), picks_(picks) {
-        if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
         ring_ = new SelectionRing(plot_->xAxis, plot_->yAxis);
-        ring_->setLayer("inspect");
-        host::add_view_layer(hub.panel(), PANEL_GRAPH, "inspect");
+        ring_->setLayer(views_layer(hub.panel(), plot_));
         setObjectName("graphSelection");
         plot_->installEventFilter(this);
         connect(&hub, &Hub::refreshed, this, [this] { refreshed(); });

@@ -13,8 +13,6 @@
 #include <QCheckBox>
 #include <QSpinBox>
 
-#include <limits>
-
 namespace inspect {
 namespace {
 
@@ -31,19 +29,12 @@ QString with_unit(QString title, const QString& unit) {
 class Infrared : public QObject {
   public:
     Infrared(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), plot_(plot) {
-        if (!plot_->layer("inspect")) plot_->addLayer("inspect", plot_->layer("main"), QCustomPlot::limAbove);
         layer_ = new InfraredLayer(plot_->xAxis, plot_->yAxis);
-        layer_->setLayer("inspect");
-        host::add_view_layer(hub.panel(), PANEL_GRAPH, "inspect");
+        layer_->setLayer(views_layer(hub.panel(), plot_));
 
-        count_ = new QSpinBox;
-        count_->setObjectName("infraredOut");
-        count_->setRange(0, std::numeric_limits<int>::max());
-        count_->setReadOnly(true);
-        count_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        count_->setFocusPolicy(Qt::ClickFocus);
-        count_->setToolTip("Infrared lines of this iteration's table (negative uncertainty): their "
-                           "frequencies and residuals are in cm\u207B\u00B9, the others' in MHz");
+        count_ = make_count_box("infraredOut",
+                                "Infrared lines of this iteration's table (negative uncertainty): their "
+                                "frequencies and residuals are in cm\u207B\u00B9, the others' in MHz");
         box_ = new QCheckBox("Mark infrared lines");
         box_->setObjectName("markInfraredCheck");
         box_->setChecked(true);

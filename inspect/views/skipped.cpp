@@ -9,8 +9,6 @@
 
 #include <QSpinBox>
 
-#include <limits>
-
 namespace inspect {
 
 // A tooltip of a few hundred lines would not fit a screen: the first ones, and how many more.
@@ -32,13 +30,7 @@ QString skipped_text(const std::vector<SkippedLine>& skipped) {
 }
 
 void attach_skipped(Hub& hub) {
-    auto* out = new QSpinBox;
-    out->setObjectName("skippedOut");
-    out->setRange(0, std::numeric_limits<int>::max());
-    out->setReadOnly(true);
-    out->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    out->setFocusPolicy(Qt::ClickFocus);
-    out->setToolTip(skipped_text({}));
+    auto* out = make_count_box("skippedOut", skipped_text({}));
     if (!host::add_row_below(hub.panel(), PANEL_NROWS, "Skipped by the fit:", out)) {
         delete out;
         return;

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QCustomPlot;
+class QSpinBox;
 class QWidget;
 
 namespace inspect {
@@ -38,5 +40,12 @@ void attach_fit_views(Hub& hub);
 // tooltip (their line number and text).
 void attach_skipped(Hub& hub);
 QString skipped_text(const std::vector<SkippedLine>& skipped);
+
+// The views' own layer of the graph's plot, above the redraw's plots: made on first call and declared
+// to the host, so that the BMP export leaves it out. Returns its name.
+const char* views_layer(int panel, QCustomPlot* plot);
+
+// A read-only count for the rows below the panel's read-outs, named `name`, with tooltip `tip`.
+QSpinBox* make_count_box(const char* name, const QString& tip);
 
 } // namespace inspect
