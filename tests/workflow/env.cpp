@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "load_file.h"
 #include "panel.h"
 #include "seam.h"
 
@@ -113,6 +114,13 @@ bool drop_on(QWidget* target, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
+}
+
+void load_with(int nqn, const std::string& path) {
+    SetCtrlVal(panelhandle, PANEL_NQN, nqn);
+    loadThroughButton(path);
+    ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
+    ASSERT_EQ(std::string(fitpath), path);
 }
 
 } // namespace env

@@ -29,6 +29,9 @@ QPushButton* sessionButton(const char* name);
 
 // Loads `path` through the Load button (the dialog answered by the seam); messages are captured.
 void loadThroughButton(const std::string& path);
+// Sets Quantum numbers per state to `nqn` and loads `path` through the Load button; fails the test
+// when a message came or another listing is shown.
+void load_with(int nqn, const std::string& path);
 
 // Integer, double and text control values.
 using ::getd;

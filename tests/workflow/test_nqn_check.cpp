@@ -63,12 +63,7 @@ class NqnCheck : public ::testing::Test {
         SetCtrlVal(panelhandle, PANEL_ITERATION, 1);
         SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
     }
-    void loadWith(int nqn, const std::string& path) {
-        SetCtrlVal(panelhandle, PANEL_NQN, nqn);
-        env::loadThroughButton(path);
-        ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
-        ASSERT_EQ(std::string(fitpath), path);
-    }
+    void loadWith(int nqn, const std::string& path) { env::load_with(nqn, path); }
 };
 
 const QString misread =

@@ -72,12 +72,7 @@ class Open : public ::testing::Test {
         env::writeFile(path, env::listing(iterations, 8, scale));
         return path;
     }
-    void load(const QString& path, int nqn) {
-        SetCtrlVal(panelhandle, PANEL_NQN, nqn);
-        env::loadThroughButton(path.toStdString());
-        ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
-        ASSERT_EQ(std::string(fitpath), path.toStdString());
-    }
+    void load(const QString& path, int nqn) { env::load_with(nqn, path.toStdString()); }
     // The user's own view: iteration 1 and typed ranges far from every point.
     void typedRangesOnIterationOne() {
         SetCtrlVal(panelhandle, PANEL_ITERATION, 1);

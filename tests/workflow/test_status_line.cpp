@@ -100,12 +100,7 @@ class StatusLine : public ::testing::Test {
         SetCtrlVal(panelhandle, PANEL_QN_A, 0);
         SetCtrlVal(panelhandle, PANEL_AUTOSCALE, 1);
     }
-    void load(const std::string& path, int nqn) {
-        SetCtrlVal(panelhandle, PANEL_NQN, nqn);
-        env::loadThroughButton(path);
-        ASSERT_TRUE(seam::messages().empty()) << seam::messages().front().text;
-        ASSERT_EQ(std::string(fitpath), path);
-    }
+    void load(const std::string& path, int nqn) { env::load_with(nqn, path); }
     void redraw() { Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0); }
     void axes() { change_axes(panelhandle, PANEL_AUTOSCALE, EVENT_COMMIT, nullptr, 0, 0); }
     void endBusy() {
