@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages fitlens needs to build, test, package and take screenshots.
 set -euo pipefail
-pkgs=(cmake g++ clang libclang-rt-14-dev ninja-build pkg-config git
+pkgs=(cmake gcc g++ clang libclang-rt-14-dev ninja-build pkg-config git
       qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins libqcustomplot-dev libgl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-liberation2 fonts-dejavu-core clang-format xvfb xauth
