@@ -8,6 +8,7 @@
 #include "host.h"
 #include "house.h"
 #include "hub.h"
+#include "keyboard.h"
 #include "panel.h"
 #include "place.h"
 #include "recent.h"
@@ -58,6 +59,8 @@ void inspect_attach(int panel) {
     attach_workflow(*the_hub);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
+    // After the docks are placed: the Tab order follows where everything ended up.
+    attach_keyboard(*the_hub);
     drawn_hook = on_drawn;
 }
 

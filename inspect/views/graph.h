@@ -29,6 +29,10 @@ class GraphPicks : public QObject {
     // nearest first; none outside the plot area, or in a plot mode that draws nothing to pick.
     std::vector<int> hits_at(QPointF pixel) const;
 
+    // Index into drawn.items of the marker or bubble nearest `pixel` whose centre the view shows;
+    // -1 when it shows none.
+    int nearest(QPointF pixel) const;
+
   private:
     QCustomPlot* plot_;
     PointIndex index_;

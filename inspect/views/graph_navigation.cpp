@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Moving about the graph: the wheel zooms, a drag pans, a rectangle zooms to it, double-click or Home
-// restores autoscale; always through the panel's range controls.
+// restores autoscale; by keyboard the arrows pan and + and - zoom; always through the panel's range
+// controls. A frame round the graph says when it has the focus.
 #include "graph.h"
 
 #include "display.h"
@@ -10,6 +11,7 @@
 #include <qcustomplot.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRubberBand>
 #include <QWheelEvent>
 
@@ -19,14 +21,41 @@ namespace inspect {
 namespace {
 
 constexpr double wheel_step = 0.85;
+constexpr double key_pan = 0.1; // of the range an arrow moves the view
+constexpr int frame_width = 2;
+
+// The focus frame: a ring over the graph's outer edge, a widget beside the plot (not one of its layers),
+// so that neither the plot's drawing nor its images change, and the mouse goes through it.
+class FocusFrame : public QWidget {
+  public:
+    explicit FocusFrame(QWidget* parent) : QWidget(parent) {
+        setObjectName("graphFocusFrame");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void cover(const QRect& r) {
+        setGeometry(r);
+        setMask(QRegion(rect()).subtracted(
+            QRegion(rect().adjusted(frame_width, frame_width, -frame_width, -frame_width))));
+        raise();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Highlight));
+    }
+};
 
 // Watches the mouse without taking its presses, moves and releases (the click selection sees them
-// too); takes the wheel, the double-click and Home.
+// too); takes the wheel, the double-click and the keys below.
 class GraphNavigation : public QObject {
   public:
     GraphNavigation(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), plot_(plot) {
         band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
         setObjectName("graphNavigation");
+        if (plot_->parentWidget()) frame_ = new FocusFrame(plot_->parentWidget());
         plot_->installEventFilter(this);
     }
 
@@ -52,20 +81,72 @@ class GraphNavigation : public QObject {
         case QEvent::Wheel:
             wheel(static_cast<QWheelEvent*>(event));
             return true;
-        case QEvent::KeyPress: {
-            auto* e = static_cast<QKeyEvent*>(event);
-            if (e->key() == Qt::Key_Home && e->modifiers() == Qt::NoModifier) {
-                restore_autoscale();
-                return true;
-            }
+        case QEvent::KeyPress:
+            return key(static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+            show_frame();
             return false;
-        }
         default:
             return false;
         }
     }
 
   private:
+    void show_frame() {
+        if (!frame_) return;
+        if (plot_->hasFocus() && plot_->isVisible()) {
+            frame_->cover(plot_->geometry());
+            frame_->show();
+        } else {
+            frame_->hide();
+        }
+    }
+
+    // The keys of the graph with the focus: arrows pan a tenth of the view, + (or =) zooms in and -
+    // zooms out about the centre, as a wheel step does, Home autoscales. The keypad's keys do the same.
+    bool key(QKeyEvent* e) {
+        // + is a shifted key on many keyboards; the keypad's keys come with a modifier of their own.
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier && !(mods == Qt::ShiftModifier && e->key() == Qt::Key_Plus)) return false;
+        const QCPRange x = plot_->xAxis->range(), y = plot_->yAxis->range();
+        const auto shifted = [](QCPRange r, double by) { return QCPRange(r.lower + by, r.upper + by); };
+        const auto zoomed = [](QCPRange r, double f) {
+            const double c = r.center();
+            return QCPRange(c - (c - r.lower) * f, c + (r.upper - c) * f);
+        };
+        switch (e->key()) {
+        case Qt::Key_Left:
+            set_ranges(shifted(x, -key_pan * x.size()), y);
+            return true;
+        case Qt::Key_Right:
+            set_ranges(shifted(x, key_pan * x.size()), y);
+            return true;
+        case Qt::Key_Up:
+            set_ranges(x, shifted(y, key_pan * y.size()));
+            return true;
+        case Qt::Key_Down:
+            set_ranges(x, shifted(y, -key_pan * y.size()));
+            return true;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            set_ranges(zoomed(x, wheel_step), zoomed(y, wheel_step));
+            return true;
+        case Qt::Key_Minus:
+            set_ranges(zoomed(x, 1 / wheel_step), zoomed(y, 1 / wheel_step));
+            return true;
+        case Qt::Key_Home:
+            restore_autoscale();
+            return true;
+        default:
+            return false;
+        }
+    }
+
     void press(QMouseEvent* e) {
         plot_->setFocus(Qt::MouseFocusReason);
         if (!in_plot_area(*plot_, e->position())) return;
@@ -167,6 +248,7 @@ class GraphNavigation : public QObject {
     Hub& hub_;
     QCustomPlot* plot_;
     QRubberBand* band_;
+    FocusFrame* frame_ = nullptr;
     enum class Drag { none, maybe_pan, pan, band } drag_ = Drag::none;
     QPoint press_pos_;
     QCPRange press_x_, press_y_;

@@ -40,6 +40,26 @@ std::vector<int> GraphPicks::hits_at(QPointF p) const {
     return hits;
 }
 
+int GraphPicks::nearest(QPointF p) const {
+    if (index_.size() == 0 || !in_plot_area(*plot_, p)) return -1;
+    const QRect area = plot_->axisRect()->rect();
+    const double x = plot_->xAxis->pixelToCoord(p.x()), y = plot_->yAxis->pixelToCoord(p.y());
+    const QCPRange keys = plot_->xAxis->range(), values = plot_->yAxis->range();
+    const double reach = std::hypot(area.width(), area.height());
+    std::vector<int> hits;
+    // A box growing from the pick box's size: the first that finds one in view finds the nearest.
+    for (double r = pick_pixels;; r = std::min(2 * r, reach)) {
+        const double hx = std::fabs(plot_->xAxis->pixelToCoord(p.x() + r) - x);
+        const double hy = std::fabs(plot_->yAxis->pixelToCoord(p.y() + r) - y);
+        index_.find(x, y, hx, hy, hits);
+        for (int k : hits) {
+            const DrawnItem& item = drawn.items[static_cast<std::size_t>(k)];
+            if (keys.contains(item.x) && values.contains(item.y)) return k;
+        }
+        if (r >= reach) return -1;
+    }
+}
+
 void attach_graph(Hub& hub) {
     QCustomPlot* plot = host::graph_plot(hub.panel(), PANEL_GRAPH);
     if (!plot) return;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Selecting a line by clicking it on the graph, and the ring round the selected line.
+// Selecting a line by clicking it on the graph or by Enter, and the ring round the selected line.
 #include "graph.h"
 #include "views.h"
 
@@ -61,6 +61,13 @@ class GraphSelection : public QObject {
             auto* e = static_cast<QKeyEvent*>(event);
             if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
                 hub_.select(-1);
+                return true;
+            }
+            // Enter selects the line nearest the middle of the view: pan it there, then Enter.
+            if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                const int item = picks_.nearest(QRectF(plot_->axisRect()->rect()).center());
+                if (item >= 0) hub_.select(drawn.items[static_cast<std::size_t>(item)].row);
                 return true;
             }
             return false;
