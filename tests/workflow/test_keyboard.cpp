@@ -10,14 +10,20 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -287,6 +293,10 @@ struct KeyCase {
     Range after; // from x 0..100, y -1..1
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GraphKeys : public Keyboard, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(GraphKeys, MoveTheViewThroughThePanelsRanges) {
@@ -384,6 +394,10 @@ struct DialogCase {
     std::string answer; // the file the file dialog's answer names
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FocusAfterDialog : public Keyboard, public ::testing::WithParamInterface<DialogCase> {};
 
 TEST_P(FocusAfterDialog, ReturnsToWhereItWas) {
@@ -425,6 +439,91 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, FocusAfterDialog,
                          ::testing::Values(DialogCase{"image_size", "saveImageButton", ""},
                                            DialogCase{"load_refused", "", "/nonexistent/none.fit"}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The order read off a window of another shape: the panel inside a scroll area, or in a dock of its own
+// beside the graph, as a smaller screen may hold it.
+struct Shape {
+    const char* name;
+    bool panel_in_dock; // else in a scroll area right of the views window
+};
+
+void PrintTo(const Shape& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OtherShapes : public ::testing::TestWithParam<Shape> {};
+
+QLineEdit* edit(const char* name) {
+    auto* e = new QLineEdit;
+    e->setObjectName(name);
+    return e;
+}
+
+TEST_P(OtherShapes, PanelFirstThenTheGraphThenTheDocks) {
+    const Shape& c = GetParam();
+    auto top = std::make_unique<QWidget>();
+    top->resize(900, 600);
+    // The panel: two columns of groups; the first column's group a form of two rows.
+    auto* panel = new QWidget;
+    auto* columns = new QHBoxLayout(panel);
+    auto* left = new QVBoxLayout;
+    auto* first = new QGroupBox("first");
+    auto* form = new QFormLayout(first);
+    QLineEdit* start = edit("a1");
+    form->addRow("a1", start);
+    form->addRow("a2", edit("a2"));
+    auto* second = new QGroupBox("second");
+    (new QVBoxLayout(second))->addWidget(edit("b1"));
+    left->addWidget(first);
+    left->addWidget(second);
+    auto* right = new QGroupBox("third");
+    (new QVBoxLayout(right))->addWidget(edit("c1"));
+    columns->addLayout(left);
+    columns->addWidget(right);
+
+    auto* views = new QMainWindow;
+    views->setWindowFlags(Qt::Widget);
+    QLineEdit* graph = edit("graph");
+    views->setCentralWidget(graph);
+    QDockWidget* docks[3];
+    const char* titles[] = {"one", "two", "three"};
+    for (int i = 0; i < 3; ++i) {
+        docks[i] = new QDockWidget(titles[i], views);
+        docks[i]->setObjectName(titles[i]);
+        docks[i]->setWidget(edit(titles[i]));
+        views->addDockWidget(Qt::BottomDockWidgetArea, docks[i], Qt::Horizontal);
+    }
+    views->tabifyDockWidget(docks[0], docks[1]);
+    docks[0]->raise();
+    auto* row = new QHBoxLayout(top.get());
+    row->addWidget(views, 1);
+    if (c.panel_in_dock) {
+        auto* holder = new QDockWidget("panel", views);
+        holder->setWidget(panel);
+        views->addDockWidget(Qt::RightDockWidgetArea, holder);
+    } else {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(panel);
+        row->addWidget(scroll);
+    }
+    top->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top.get()));
+    QApplication::processEvents();
+
+    QStringList order;
+    for (QWidget* w : inspect::tab_order(top.get(), start, views))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTabBar*>(w)) order << name_of(w);
+    // The docks stacked behind the one in front are left out; their tab bar leads to them.
+    EXPECT_EQ(order.join(' ').toStdString(), "a1 a2 b1 c1 graph QTabBar one three");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OtherShapes,
+                         ::testing::Values(Shape{"panel_in_a_scroll_area", false},
+                                           Shape{"panel_in_a_dock", true}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
                              return std::string(info.param.name);
                          });
 
