@@ -216,7 +216,8 @@ bool RunFit::run() {
     if (program.isEmpty()) {
         emit started();
         end(run_record::failed_to_start,
-            tr("Cannot start the fitting program: %1. Choose it with Fit ▸ Fitting program….").arg(why),
+            tr("Cannot start the fitting program for %1: %2. Choose it with Fit ▸ Fitting program…")
+                .arg(name, why),
             false, true);
         return false;
     }
@@ -300,8 +301,8 @@ void RunFit::tick() {
 void RunFit::failed_to_start() {
     if (!process_) return;
     end(run_record::failed_to_start,
-        tr("Cannot start the fitting program %1: %2. Choose it with Fit ▸ Fitting program….")
-            .arg(program_, process_->errorString()),
+        tr("Cannot start the fitting program %1 for %2: %3. Choose it with Fit ▸ Fitting program…")
+            .arg(program_, name_, process_->errorString()),
         false, true);
 }
 
@@ -318,8 +319,8 @@ void RunFit::finished(int code, QProcess::ExitStatus status) {
     if (status == QProcess::CrashExit) {
         // As a shell reports a program a signal ended.
         end(QString::number(128 + code),
-            tr("%1 was ended by signal %2 after %3; the listing shown is kept.")
-                .arg(program)
+            tr("The fit of %1 failed: %2 was ended by signal %3 after %4; the listing shown is kept.")
+                .arg(name_, program)
                 .arg(code)
                 .arg(after),
             false, true);
@@ -327,8 +328,9 @@ void RunFit::finished(int code, QProcess::ExitStatus status) {
     }
     if (code != 0) {
         end(QString::number(code),
-            tr("%1 failed: it ended with exit status %2 after %3; the listing shown is kept.")
-                .arg(program)
+            tr("The fit of %1 failed: %2 ended with exit status %3 after %4; the listing shown is kept (its "
+               "output is in the Fit log).")
+                .arg(name_, program)
                 .arg(code)
                 .arg(after),
             false, true);
@@ -543,6 +545,12 @@ void RunFit::make_menu() {
     program_action_->setObjectName(QStringLiteral("fitProgramAction"));
     program_action_->setToolTip(tr("The program Run fit starts: a file, or a name looked up on PATH"));
     connect(program_action_, &QAction::triggered, this, [this] { choose_program(); });
+    // The program may have been set elsewhere (the preferences) since.
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        if (program_action_)
+            program_action_->setText(
+                tr("Fitting &program… (%1)").arg(QFileInfo(Settings().fit_program()).fileName()));
+    });
     if (run_action_ && button_) run_action_->setEnabled(button_->isEnabled());
 }
 

@@ -18,7 +18,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -272,7 +274,12 @@ struct Failure {
     const char* program; // relative to the test's folder when it holds a slash
     const char* says;
     const char* status;
+    const char* contents = nullptr; // made as `program`, executable, when given
 };
+
+void PrintTo(const Failure& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class RunFitFails : public RunFit, public ::testing::WithParamInterface<Failure> {};
 
@@ -282,6 +289,10 @@ TEST_P(RunFitFails, SaysWhyAndKeepsWhatIsShown) {
     SetCtrlVal(panelhandle, PANEL_ITERATION, 2);
     Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     inspect::hub()->select(4);
+    if (c.contents) {
+        env::writeFile(path(c.program), c.contents);
+        QFile::setPermissions(path(c.program), QFile::permissions(path(c.program)) | QFileDevice::ExeOwner);
+    }
     if (c.script)
         standIn(c.script);
     else
@@ -323,7 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"KilledBySignal", "kill -9 $$\n", nullptr, "signal 9", "137"},
         Failure{"MissingFile", nullptr, "./no-such-fitter", "does not exist", "failed to start"},
         Failure{"NotOnPath", nullptr, "fitlens-no-such-fitter", "was found on PATH", "failed to start"},
-        Failure{"NotExecutable", nullptr, "./fit.par", "is not an executable file", "failed to start"}),
+        Failure{"NotExecutable", nullptr, "./fit.par", "is not an executable file", "failed to start"},
+        Failure{"NotAProgram", nullptr, "./broken", "Cannot start the fitting program", "failed to start",
+                "\x7f"
+                "ELF but not a program"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 TEST_F(RunFit, ALongRunShowsItsProgressRunsAloneAndCancelEndsIt) {
@@ -439,17 +453,63 @@ TEST_F(RunFit, PendingChangesAreSavedFirstAndNamedInTheRecord) {
     EXPECT_TRUE(logText().contains("line 3 removed"));
 }
 
-TEST_F(RunFit, RefusesAListingWithoutItsInputsAndSaysWhichIsMissing) {
-    loadMadeUp(2);
-    ASSERT_TRUE(QFile::remove(path("fit.lin")));
+TEST_F(RunFit, RefusesWhatItCannotRunAndSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* remove;  // a file removed after the load
+        const char* listing; // the listing's own name
+        const char* says;
+    } cases[] = {
+        {"no .lin", "fit.lin", "fit.fit", "fit.lin is missing"},
+        {"no .par", "fit.par", "fit.fit", "fit.par is missing"},
+        {"not NAME.fit", nullptr, "fit.txt", "fit.txt is not named NAME.fit"},
+        {"nothing loaded", nullptr, nullptr, "load a fit listing"},
+    };
     standIn("exit 0\n");
+    for (const Case& c : cases) {
+        seam::reset();
+        loadMadeUp(2);
+        char kept[RT_PATH_MAX];
+        std::memcpy(kept, fitpath, sizeof kept);
+        if (c.remove) {
+            ASSERT_TRUE(QFile::remove(path(c.remove))) << c.name;
+        }
+        if (c.listing && QString(c.listing) != "fit.fit") {
+            ASSERT_TRUE(QFile::copy(path("fit.fit"), path(c.listing)));
+            env::load_with(3, path(c.listing).toStdString());
+        }
+        if (!c.listing) std::memset(fitpath, 0, sizeof fitpath);
+        QSignalSpy started(runner(), &inspect::RunFit::started);
+        QTest::mouseClick(runButton(), Qt::LeftButton);
+        if (!c.listing) std::memcpy(fitpath, kept, sizeof kept);
+        EXPECT_TRUE(started.isEmpty()) << c.name;
+        ASSERT_EQ(seam::messages().size(), 1u) << c.name;
+        EXPECT_NE(seam::messages().front().text.find(c.says), std::string::npos)
+            << seam::messages().front().text;
+        EXPECT_TRUE(runsIn(folder, "fit").isEmpty()) << c.name;
+        EXPECT_TRUE(runButton()->isEnabled()) << c.name;
+    }
+}
+
+TEST_F(RunFit, AnotherListingOpenedDuringTheRunStaysShown) {
+    loadMadeUp(2);
+    env::writeFile(path("other.fit"), env::listing(3, 5, 1.0));
+    standIn("while [ ! -e go ]; do sleep 0.05; done\ncp \"$1.fit\" x && cp x \"$1.fit\"\n");
     QSignalSpy started(runner(), &inspect::RunFit::started);
+    QSignalSpy ended(runner(), &inspect::RunFit::ended);
     QTest::mouseClick(runButton(), Qt::LeftButton);
-    EXPECT_TRUE(started.isEmpty());
+    ASSERT_EQ(started.size(), 1);
+    env::load_with(3, path("other.fit").toStdString());
+    const auto before = loads();
+    env::writeFile(path("go"), "");
+    ASSERT_TRUE(ended.size() == 1 || ended.wait(waitMs));
+    EXPECT_FALSE(ended.front().front().toBool());
+    EXPECT_EQ(loads(), before);
+    EXPECT_EQ(std::string(fitpath), path("other.fit").toStdString());
+    EXPECT_EQ(env::geti(PANEL_NITER), 3);
     ASSERT_EQ(seam::messages().size(), 1u);
-    EXPECT_NE(seam::messages().front().text.find("fit.lin is missing"), std::string::npos)
+    EXPECT_NE(seam::messages().front().text.find("Another listing is shown now"), std::string::npos)
         << seam::messages().front().text;
-    EXPECT_TRUE(runsIn(folder, "fit").isEmpty());
 }
 
 TEST_F(RunFit, TheFittingProgramIsChosenWithAFileDialogAndKept) {
