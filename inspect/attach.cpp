@@ -4,6 +4,7 @@
 #include "inspect.h"
 
 #include "display.h"
+#include "fit_log.h"
 #include "fit_views.h"
 #include "host.h"
 #include "house.h"
@@ -56,6 +57,8 @@ void inspect_attach(int panel) {
         docked.correlations = fit->correlations();
         docked.convergence = fit->convergence();
     }
+    // Before the session commands: Run fit writes into it.
+    docked.fit_log = attach_fit_log();
     attach_workflow(*the_hub);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);

@@ -124,4 +124,15 @@ void Settings::set_follow_last_iteration(bool on) {
     store_.sync();
 }
 
+// Run fit: the fitting program.
+QString Settings::fit_program() const {
+    const QString program = store_.value(QStringLiteral("fit/program")).toString().trimmed();
+    return program.isEmpty() ? QStringLiteral("spfit") : program;
+}
+
+void Settings::set_fit_program(const QString& program) {
+    store_.setValue(QStringLiteral("fit/program"), program.trimmed());
+    store_.sync();
+}
+
 } // namespace inspect

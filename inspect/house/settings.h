@@ -54,6 +54,10 @@ class Settings {
     bool follow_last_iteration() const;
     void set_follow_last_iteration(bool on);
 
+    // Run fit: the fitting program it starts, a path or a name looked up on PATH ("spfit" unless set).
+    QString fit_program() const;
+    void set_fit_program(const QString& program);
+
   private:
     QByteArray bytes(const char* key) const;
     void set(const char* key, const QByteArray& value);

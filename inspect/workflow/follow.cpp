@@ -182,6 +182,12 @@ void Follower::set_watching(bool on) {
     watched_.clear();
 }
 
+void Follower::set_held(bool on) {
+    held_ = on;
+    settle_.stop();
+    if (!on) read_ = stamp_of(currentPath());
+}
+
 void Follower::unwatch() {
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
@@ -216,7 +222,7 @@ void Follower::changed() {
     watch_what_exists();
     const FileStamp now = stamp_of(watched_);
     // Other files of the folder come and go; only a change of this one counts.
-    if (now != read_ || settle_.isActive()) {
+    if (!held_ && (now != read_ || settle_.isActive())) {
         pending_ = now;
         settle_.start();
     }
@@ -224,7 +230,7 @@ void Follower::changed() {
 }
 
 void Follower::settled() {
-    if (!watching_) return;
+    if (!watching_ || held_) return;
     const FileStamp now = stamp_of(watched_);
     // Still changing, or a dialog is open (a load must not change what it works on): wait again.
     if (now != pending_ || QApplication::activeModalWidget()) {

@@ -71,6 +71,11 @@ class Follower : public QObject {
     // Whether a change of the file waits for the settling time to pass.
     bool settling() const { return settle_.isActive(); }
 
+    // While held (a fit under way rewrites the listing), changes of the file are not read. Released, the
+    // file as it is then counts as read: the one who held it has read it, or keeps what is shown.
+    void set_held(bool on);
+    bool held() const { return held_; }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   signals:
@@ -91,6 +96,7 @@ class Follower : public QObject {
     QFileSystemWatcher watcher_;
     QTimer settle_;
     bool watching_ = false;
+    bool held_ = false;
     QString watched_;
     FileStamp read_;    // the file as the last load or reload found it
     FileStamp pending_; // the file as the last notification found it

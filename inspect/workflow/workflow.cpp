@@ -11,6 +11,7 @@
 #include "nqn_check.h"
 #include "panel.h"
 #include "recent.h"
+#include "run_fit.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -56,10 +57,13 @@ void attach_workflow(Hub& hub) {
         button("reloadButton", QObject::tr("&Reload"),
                QObject::tr("Read the same listing again, keeping the display settings (F5)"));
     reload->setShortcut(QKeySequence(Qt::Key_F5));
+    // Run fit first: Reload, placed beside Load after it, then comes between them.
+    RunFit* runner = attach_run_fit(hub, follower);
     if (!host::add_beside(panel, PANEL_LOAD, reload)) host::add_row_below(panel, PANEL_LOAD, {reload});
     QObject::connect(reload, &QPushButton::clicked, follower, [follower] { follower->reload(true); });
 
     attach_open(hub, follower, follow);
+    attach_run_fit_menu(runner);
 
     QPushButton* image = button("saveImageButton", QObject::tr("Save &image as…"),
                                 QObject::tr("Save the graph as PNG, SVG or PDF: a page in mm or inches at a "
