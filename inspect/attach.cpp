@@ -11,6 +11,7 @@
 #include "panel.h"
 #include "place.h"
 #include "recent.h"
+#include "runs.h"
 #include "settings.h"
 #include "views.h"
 #include "workflow.h"
@@ -56,6 +57,9 @@ void inspect_attach(int panel) {
         docked.convergence = fit->convergence();
     }
     attach_workflow(*the_hub);
+    const RunsDocks runs = attach_runs(*the_hub);
+    docked.runs = runs.runs;
+    docked.comparison = runs.comparison;
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     drawn_hook = on_drawn;

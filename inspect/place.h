@@ -14,6 +14,9 @@ struct DockedViews {
     QWidget* parameters = nullptr;
     QWidget* correlations = nullptr;
     QWidget* convergence = nullptr;
+    // The runs kept beside the listing, and the comparison with a run or another listing.
+    QWidget* runs = nullptr;
+    QWidget* comparison = nullptr;
 };
 
 // Docks the views below the graph as tabs in a fixed order, the lines table in front; gives the window
