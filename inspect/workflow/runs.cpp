@@ -119,7 +119,7 @@ QStringList run_ids(const QDir& folder) {
 
 } // namespace
 
-std::vector<RunRow> read_runs(const QString& listing, int dqn) {
+std::vector<RunRow> read_runs(const QString& listing, int dqn, RunFitCache* cache) {
     std::vector<RunRow> runs;
     const QDir folder(runs_folder_of(listing));
     if (!folder.exists()) return runs;
@@ -136,14 +136,37 @@ std::vector<RunRow> read_runs(const QString& listing, int dqn) {
         run.has_inputs = QFileInfo(dir.filePath(name + ".par")).isFile() &&
                          QFileInfo(dir.filePath(name + ".lin")).isFile();
         const QString fit = dir.filePath(name + ".fit");
-        if (!QFileInfo::exists(fit)) {
-            run.fit_problem = QStringLiteral("no listing");
-        } else if (auto other = read_listing(fit, dqn, reason)) {
-            run.has_fit = true;
-            run.figures = figures_of(other->store, final_block(other->store));
-        } else {
-            run.fit_problem = QStringLiteral("%1: %2").arg(QFileInfo(fit).fileName(), reason);
+        const FileStamp stamp = stamp_of(fit);
+        RunFitCache::Entry* known = nullptr;
+        if (cache) {
+            auto at = cache->entries.find(fit);
+            if (at != cache->entries.end() && at->second.stamp == stamp && at->second.dqn == dqn)
+                known = &at->second;
         }
+        if (!known) {
+            RunFitCache::Entry e;
+            e.stamp = stamp;
+            e.dqn = dqn;
+            if (!stamp.exists) {
+                e.problem = QStringLiteral("no listing");
+            } else if (auto other = read_listing(fit, dqn, reason)) {
+                e.ok = true;
+                e.figures = figures_of(other->store, final_block(other->store));
+            } else {
+                e.problem = QStringLiteral("%1: %2").arg(QFileInfo(fit).fileName(), reason);
+            }
+            if (!cache) {
+                run.has_fit = e.ok;
+                run.figures = e.figures;
+                run.fit_problem = e.problem;
+                runs.push_back(std::move(run));
+                continue;
+            }
+            known = &(cache->entries[fit] = e);
+        }
+        run.has_fit = known->ok;
+        run.figures = known->figures;
+        run.fit_problem = known->problem;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -211,7 +234,8 @@ void RunsKeeper::refreshed(bool listing_changed) {
     const bool reread = !path.isEmpty() && path == path_ && stamp_.exists && now != stamp_;
     path_ = path;
     stamp_ = now;
-    if (reread && !(hooks.fit_running && hooks.fit_running())) {
+    // A listing still being written is not yet what the run wrote: it is kept once it is complete.
+    if (reread && !fit_incomplete && !(hooks.fit_running && hooks.fit_running())) {
         // A run from fitlens keeps the listing it wrote: the same bytes are that run, not another.
         const QDir folder(runs_folder_of(path));
         const QStringList ids = run_ids(folder);
@@ -253,7 +277,7 @@ void RunsKeeper::watch_folders() {
 
 void RunsKeeper::rescan() {
     rescan_.stop();
-    view_->set_runs(path_.isEmpty() ? std::vector<RunRow>{} : read_runs(path_, ::dqn));
+    view_->set_runs(path_.isEmpty() ? std::vector<RunRow>{} : read_runs(path_, ::dqn, &cache_));
     watch_folders();
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "follow.h"
@@ -22,9 +23,22 @@ QString runs_folder_of(const QString& listing);
 // The path of NAME.<ext> beside the listing: "par" gives NAME.par.
 QString beside(const QString& listing, const char* ext);
 
+// What a run's NAME.fit gave, kept while the file stays as it was: a run's listing is read once.
+struct RunFitCache {
+    struct Entry {
+        FileStamp stamp;
+        int dqn = 0;
+        bool ok = false;
+        ListingFigures figures;
+        QString problem;
+    };
+    std::map<QString, Entry> entries;
+};
+
 // Every run kept for `listing`, oldest first, each with its NAME.fit read with `dqn` quantum numbers
-// per state. A run whose listing does not read names the reason (fit_problem) and stays a row.
-std::vector<RunRow> read_runs(const QString& listing, int dqn);
+// per state (through `cache` when given). A run whose listing does not read names the reason
+// (fit_problem) and stays a row.
+std::vector<RunRow> read_runs(const QString& listing, int dqn, RunFitCache* cache = nullptr);
 
 // Keeps the listing's files as they are now (NAME.fit, .par, .lin, .var: those there) as a new run
 // with `status` and `changes` in its run.txt; `started` (UTC) names its folder. Returns the folder's
@@ -85,6 +99,7 @@ class RunsKeeper : public QObject {
     FileStamp stamp_; // it, as that load found it
     QFileSystemWatcher watcher_;
     QTimer rescan_;
+    RunFitCache cache_;
 };
 
 // Makes the Runs view and the comparison view and the Compare menu. Called once, from inspect_attach.
