@@ -176,7 +176,9 @@ void LineDifferenceModel::show(const FitTable* cur, const FitTable* ref, std::ve
     rows_ = std::move(rows);
     qn_.assign(rows_.size(), QString());
     freq_.assign(rows_.size(), std::nan(""));
-    decimals_ = cur ? std::max<int>(cur->decimals[0], 1) : 4;
+    const FitTable* shown = cur ? cur : ref;
+    decimals_ = shown ? std::max<int>(shown->decimals[0], 1) : 4;
+    res_decimals_ = shown ? std::max<int>(shown->decimals[2], 1) : 5;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         const LineDifference& d = rows_[k];
         const bool mine = d.row >= 0 && cur;
@@ -224,11 +226,11 @@ QVariant LineDifferenceModel::data(const QModelIndex& index, int role) const {
     case ColFrequency:
         return number(freq_[k], 'f', decimals_);
     case ColResidual:
-        return number(d.residual, 'g', 6);
+        return number(d.residual, 'f', res_decimals_);
     case ColRefResidual:
-        return number(d.ref_residual, 'g', 6);
+        return number(d.ref_residual, 'f', res_decimals_);
     case ColDelta:
-        return number(d.d_residual, 'g', 6);
+        return number(d.d_residual, 'f', res_decimals_);
     case ColDeltaUnc:
         return number(d.d_over_unc, 'f', 2);
     }

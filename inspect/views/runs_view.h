@@ -111,7 +111,7 @@ class LineDifferenceModel : public QAbstractTableModel {
     std::vector<LineDifference> rows_;
     std::vector<QString> qn_;
     std::vector<double> freq_;
-    int decimals_ = 4;
+    int decimals_ = 4, res_decimals_ = 5; // as the listing prints frequencies and residuals
 };
 
 // Follows the hub's comparison while it compares with another listing: the RMS figures side by side,
