@@ -284,12 +284,12 @@ ComparisonView::ComparisonView(Hub& hub, QWidget* parent)
     layout->addWidget(caption_);
     layout->addWidget(split, 1);
 
-    connect(&hub, &Hub::refreshed, this, [this] { update(); });
-    connect(&hub.comparison(), &Comparison::changed, this, [this] { update(); });
-    update();
+    connect(&hub, &Hub::refreshed, this, [this] { show_comparison(); });
+    connect(&hub.comparison(), &Comparison::changed, this, [this] { show_comparison(); });
+    show_comparison();
 }
 
-void ComparisonView::update() {
+void ComparisonView::show_comparison() {
     const Comparison& c = hub_.comparison();
     const OtherListing* other = c.comparing() ? c.other() : nullptr;
     const Shown now{other, c.matched(), c.matched_load(), hub_.iteration(), c.other_is_itself()};

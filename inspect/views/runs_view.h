@@ -130,7 +130,7 @@ class ComparisonView : public QWidget {
     QTableWidget* params() const { return params_; }
 
   private:
-    void update();
+    void show_comparison();
 
     Hub& hub_;
     QLabel* caption_;

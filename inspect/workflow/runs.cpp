@@ -210,8 +210,8 @@ QString keep_run(const QString& listing, const QString& status, const QStringLis
     return reason.isEmpty() ? id : QString();
 }
 
-void set_runs_hooks(RunsHooks h) {
-    hooks = std::move(h);
+RunsHooks& runs_hooks() {
+    return hooks;
 }
 
 RunsKeeper::RunsKeeper(Hub& hub, RunsView* view) : QObject(&hub), hub_(hub), view_(view) {

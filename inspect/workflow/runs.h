@@ -46,15 +46,15 @@ std::vector<RunRow> read_runs(const QString& listing, int dqn, RunFitCache* cach
 QString keep_run(const QString& listing, const QString& status, const QStringList& changes,
                  const QDateTime& started, QString& reason);
 
-// Hooks the other parts of the fitting loop join (none until they are): whether a run started from
-// fitlens is going on (its rewrite of the listing is its own run, not one from outside), and the
-// line-list editor's changes not yet saved, in words, with a call that drops them.
+// Hooks the other parts of the fitting loop join, each setting its own (none until they do): whether a
+// run started from fitlens is going on (its rewrite of the listing is its own run, not one from
+// outside), and the line-list editor's changes not yet saved, in words, with a call that drops them.
 struct RunsHooks {
     std::function<bool()> fit_running;
     std::function<QStringList()> pending_line_changes;
     std::function<void()> discard_line_changes;
 };
-void set_runs_hooks(RunsHooks hooks);
+RunsHooks& runs_hooks();
 
 // What the Runs view and the comparison view are made of, for the window to dock.
 struct RunsDocks {

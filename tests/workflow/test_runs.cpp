@@ -102,7 +102,7 @@ class Runs : public ::testing::Test {
     }
     void TearDown() override {
         if (inspect::hub()) inspect::hub()->comparison().set_on(false);
-        inspect::set_runs_hooks({});
+        inspect::runs_hooks() = {};
     }
 
     // Runs the program on csf, keeps its inputs and outputs in `first`, removes one record from the
@@ -273,6 +273,23 @@ TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedL
     EXPECT_TRUE(inspect::fit_views()->reference_plot()->name().startsWith("csf.fit"));
 }
 
+TEST_F(Runs, AFileThatIsNoListingIsNotComparedAndTheMessageNamesIt) {
+    FIT_PROGRAM_OR_SKIP();
+    two_runs();
+    load(folder / "csf.fit");
+    const fs::path lin = folder / "csf.lin";
+    seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, lin.string());
+    action("compareWithListingAction")->trigger();
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_NE(seam::messages().front().text.find(lin.string()), std::string::npos)
+        << seam::messages().front().text;
+    EXPECT_NE(seam::messages().front().text.find("could not be read: "), std::string::npos);
+    EXPECT_EQ(inspect::hub()->comparison().other(), nullptr);
+    EXPECT_FALSE(inspect::hub()->comparison().on());
+    // What is shown stays.
+    EXPECT_EQ(std::string(fitpath), (folder / "csf.fit").string());
+}
+
 TEST_F(Runs, ComparingAListingWithItselfSaysSo) {
     FIT_PROGRAM_OR_SKIP();
     two_runs();
@@ -309,11 +326,11 @@ TEST_F(Runs, AReloadOfAListingChangedOutsideIsKeptAsARun) {
 
     // While a run from fitlens goes on, its rewrite is not one from outside.
     remove_record(folder / "csf.lin", removed_record);
-    inspect::set_runs_hooks({[] { return true; }, {}, {}});
+    inspect::runs_hooks().fit_running = [] { return true; };
     ASSERT_EQ(fit_program::run(folder, "csf"), 0);
     QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
     EXPECT_EQ(count(), 0);
-    inspect::set_runs_hooks({});
+    inspect::runs_hooks() = {};
 
     // A run outside fitlens, then a reload.
     remove_record(folder / "csf.lin", 1);
@@ -336,6 +353,28 @@ TEST_F(Runs, AReloadOfAListingChangedOutsideIsKeptAsARun) {
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(Runs, AListingStillBeingWrittenIsKeptOnceItIsComplete) {
+    FIT_PROGRAM_OR_SKIP();
+    folder = fit_program::copy_inputs("csf");
+    ASSERT_EQ(fit_program::run(folder, "csf"), 0);
+    load(folder / "csf.fit");
+    remove_record(folder / "csf.lin", removed_record);
+    ASSERT_EQ(fit_program::run(folder, "csf"), 0);
+    const std::string whole = bytes_of(folder / "csf.fit");
+    // Cut where the program was still writing: the last line is not the title line again.
+    write_bytes(folder / "csf.fit", whole.substr(0, whole.size() / 2));
+    QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+    ASSERT_TRUE(fit_incomplete);
+    EXPECT_FALSE(fs::exists(folder / "csf.runs"));
+    write_bytes(folder / "csf.fit", whole);
+    QTest::mouseClick(env::sessionButton("reloadButton"), Qt::LeftButton);
+    ASSERT_FALSE(fit_incomplete);
+    ASSERT_TRUE(fs::exists(folder / "csf.runs"));
+    const fs::path run = fs::directory_iterator(folder / "csf.runs")->path();
+    EXPECT_EQ(bytes_of(run / "csf.fit"), whole);
+    seam::reset(); // the reload's word on the cut listing
+}
+
 TEST_F(Runs, RestoreThisRunsInputsPutsTheBytesBackAndKeepsTheCurrentOnes) {
     FIT_PROGRAM_OR_SKIP();
     two_runs();
@@ -347,8 +386,8 @@ TEST_F(Runs, RestoreThisRunsInputsPutsTheBytesBackAndKeepsTheCurrentOnes) {
 
     // Pending line-list changes: cancelling the question changes nothing, discarding drops them.
     bool discarded = false;
-    inspect::set_runs_hooks(
-        {{}, [] { return QStringList{"line 3: uncertainty 0.0002"}; }, [&] { discarded = true; }});
+    inspect::runs_hooks().pending_line_changes = [] { return QStringList{"line 3: uncertainty 0.0002"}; };
+    inspect::runs_hooks().discard_line_changes = [&] { discarded = true; };
     inspect::RunsView* view = runs_view();
     ASSERT_EQ(view->table()->rowCount(), 1);
     view->table()->selectRow(0);
