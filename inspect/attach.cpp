@@ -13,6 +13,7 @@
 #include "panel.h"
 #include "place.h"
 #include "recent.h"
+#include "runs.h"
 #include "settings.h"
 #include "views.h"
 #include "workflow.h"
@@ -60,6 +61,9 @@ void inspect_attach(int panel) {
     // Before the session commands: Run fit writes into it.
     docked.fit_log = attach_fit_log();
     attach_workflow(*the_hub);
+    const RunsDocks runs = attach_runs(*the_hub);
+    docked.runs = runs.runs;
+    docked.comparison = runs.comparison;
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     // After the docks are placed: the Tab order follows where everything ended up.

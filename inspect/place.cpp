@@ -32,10 +32,12 @@ struct Slot {
 };
 
 // The tabs below the graph, left to right. Finding the bad lines comes first: that tab is in front.
-constexpr std::array<Slot, 4> tabs{{
+constexpr std::array<Slot, 6> tabs{{
     {&DockedViews::lines, "linesView", "Lines"},
     {&DockedViews::parameters, "parametersView", "Parameters"},
     {&DockedViews::correlations, "correlationView", "Correlations"},
+    {&DockedViews::runs, "runsView", "Runs"},
+    {&DockedViews::comparison, "comparisonView", "Comparison"},
     {&DockedViews::fit_log, "fitLogView", "Fit log"},
 }};
 // The convergence plot is small and worth seeing beside the parameters of the same iteration: to the

@@ -15,6 +15,9 @@ struct DockedViews {
     QWidget* correlations = nullptr;
     QWidget* convergence = nullptr;
     QWidget* fit_log = nullptr;
+    // The runs kept beside the listing, and the comparison with a run or another listing.
+    QWidget* runs = nullptr;
+    QWidget* comparison = nullptr;
 };
 
 // Docks the views below the graph as tabs in a fixed order, the lines table in front; gives the window

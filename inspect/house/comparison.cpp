@@ -4,19 +4,68 @@
 
 #include "display.h"
 #include "hub.h"
+#include "listing_compare.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace inspect {
 
 Comparison::Comparison(const Hub& hub) : hub_(hub), max_(std::max(nblocks, 1)) {}
+
+namespace {
+
+// The whole file, or empty when it cannot be read.
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
+
+bool same_listing(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    if (std::filesystem::file_size(a, ec) != std::filesystem::file_size(b, ec) || ec) return false;
+    const std::string bytes = file_bytes(a);
+    return !bytes.empty() && bytes == file_bytes(b);
+}
+
+} // namespace
 
 bool Comparison::comparing() const {
     return on_ && nblocks > 0;
 }
 
 const FitTable* Comparison::reference_table() const {
-    return comparing() ? store_table(reference_ - 1) : nullptr;
+    if (!comparing()) return nullptr;
+    if (other_) {
+        const int b = final_block(other_->store);
+        const FitTable* t = b >= 0 ? &other_->store.tables[static_cast<std::size_t>(b)] : nullptr;
+        return t && t->rows > 0 ? t : nullptr;
+    }
+    return store_table(reference_ - 1);
+}
+
+std::string Comparison::reference_name() const {
+    return other_ ? other_->title : "iteration " + std::to_string(reference_);
+}
+
+void Comparison::check_itself() {
+    itself_ = other_ && same_listing(other_->path, hub_.listing_path());
+}
+
+void Comparison::set_other(std::shared_ptr<const OtherListing> other) {
+    if (!other && !other_) return;
+    other_ = std::move(other);
+    on_ = other_ != nullptr;
+    // A new store may sit where a freed one was: pair anew.
+    match_ = RowMatch{};
+    matched_ = matched_ref_ = nullptr;
+    check_itself();
+    update();
+    emit changed();
 }
 
 int Comparison::reference_row(int line) const {
@@ -30,20 +79,22 @@ int Comparison::reference_row(int line) const {
 void Comparison::set_on(bool on) {
     if (on == on_) return;
     on_ = on;
+    if (!on) other_.reset();
     update();
     emit changed();
 }
 
 void Comparison::set_reference(int iteration) {
     iteration = std::clamp(iteration, 1, max_);
-    if (iteration == reference_) return;
+    if (iteration == reference_ && !other_) return;
     reference_ = iteration;
+    other_.reset();
     update();
     emit changed();
 }
 
 Comparison::State Comparison::state() const {
-    return {on_, reference_, max_, matched_, matched_ref_, matched_loads_};
+    return {on_, reference_, max_, matched_, matched_ref_, matched_loads_, other_.get(), itself_};
 }
 
 bool Comparison::follow(bool listing_changed, bool other_file) {
@@ -51,6 +102,7 @@ bool Comparison::follow(bool listing_changed, bool other_file) {
     if (listing_changed) {
         max_ = std::max(nblocks, 1);
         reference_ = other_file ? 1 : std::clamp(reference_, 1, max_);
+        check_itself();
     }
     update();
     return !(state() == before);

@@ -112,9 +112,11 @@ void FitViews::update_compare() {
     const bool on = comparing();
     // A redraw that changes neither the iteration nor the reference (another plot mode, a zoom)
     // leaves the parameters as they are, with the user's selection and scroll position.
-    const Shown shown_now{hub_.listing_load(), it, reference(), on};
+    // Another listing's parameters are paired by code in the comparison view; here, this listing's.
+    const bool iterations_compared = on && !comparison.other();
+    const Shown shown_now{hub_.listing_load(), it, reference(), iterations_compared};
     if (!(shown_now == params_shown_)) {
-        params_->show_iteration(store_iterations(), it, reference(), on);
+        params_->show_iteration(store_iterations(), it, reference(), iterations_compared);
         params_shown_ = shown_now;
     }
     convergence_->select(it);
@@ -123,7 +125,22 @@ void FitViews::update_compare() {
     const FitTable* ref = comparison.reference_table();
     const RowMatch& match = comparison.row_match();
     QString note;
-    if (on) {
+    if (on && comparison.other()) {
+        const QString other = QString::fromStdString(comparison.reference_name());
+        if (comparison.other_is_itself())
+            note =
+                QString("%1 is the listing shown: it is compared with itself, and every difference is zero.")
+                    .arg(other);
+        else if (!ref)
+            note = QString("%1 holds no line table to compare with.").arg(other);
+        else if (cur)
+            note = QString("Iteration %1 compared with %2: lines matched by quantum numbers and measured "
+                           "frequency (%3 of %4 rows found).")
+                       .arg(it)
+                       .arg(other)
+                       .arg(match.matched)
+                       .arg(cur->rows);
+    } else if (on) {
         // The lines table shows the drawn iteration (the hub's); the differences are that table's.
         if (reference() == it)
             note = QString("Iteration %1 is compared with itself: every difference is zero. Choose another "
@@ -162,7 +179,7 @@ void FitViews::update_lines_columns() {
         hub_.lines_columns().set(this, {});
         return;
     }
-    const int ref = now.reference;
+    const QString ref = QString::fromStdString(comparison.reference_name());
     // The comparison is the hub's, which outlives the lines table's columns it feeds.
     const auto delta = [c = &comparison](int line, bool normalised) {
         const int j = c->reference_row(line);
@@ -176,12 +193,12 @@ void FitViews::update_lines_columns() {
     // A residual's unit, as the lines table's headers name it.
     const QString unit = QString::fromUtf8(units::of_header(units::count(now.cur)));
     columns.push_back({QStringLiteral("\u0394 residual (%1)").arg(unit),
-                       QString("This iteration's residual minus iteration %1's, for the same line; sorts by "
+                       QString("This iteration's residual minus %1's, for the same line; sorts by "
                                "its size, sign ignored")
                            .arg(ref),
                        [delta](int line) { return delta(line, false); }, -1});
     columns.push_back({"\u0394 (residual \u00f7 unc.)",
-                       QString("Residual \u00f7 uncertainty here minus in iteration %1, for the same line; "
+                       QString("Residual \u00f7 uncertainty here minus in %1, for the same line; "
                                "sorts by its size, sign ignored")
                            .arg(ref),
                        [delta](int line) { return delta(line, true); }, 2});
@@ -222,7 +239,10 @@ void FitViews::draw_reference() {
                 spanned = true;
             }
             overlay_ = graph_->addGraph(graph_->xAxis, graph_->yAxis);
-            overlay_->setName(QString("Iteration %1 (reference)").arg(reference()));
+            overlay_->setName(hub_.comparison().other()
+                                  ? QString("%1 (reference)")
+                                        .arg(QString::fromStdString(hub_.comparison().reference_name()))
+                                  : QString("Iteration %1 (reference)").arg(reference()));
             overlay_->setLayer(reference_layer);
             overlay_->setLineStyle(QCPGraph::lsNone);
             // Blue circles under the redraw's red squares: told apart at a glance, also in grey print.
