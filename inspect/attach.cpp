@@ -12,6 +12,7 @@
 #include "place.h"
 #include "recent.h"
 #include "settings.h"
+#include "statistics_view.h"
 #include "views.h"
 #include "workflow.h"
 
@@ -55,6 +56,7 @@ void inspect_attach(int panel) {
         docked.correlations = fit->correlations();
         docked.convergence = fit->convergence();
     }
+    docked.statistics = attach_statistics(*the_hub);
     attach_workflow(*the_hub);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
