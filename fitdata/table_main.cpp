@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "guess_nqn.h"
 #include "number_text.h"
 #include "scan.h"
+#include "statistics.h"
 #include "store.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 // The synopsis and every option, for --help (stdout) and bad usage (stderr).
 constexpr const char* usage_text =
     "usage: fitlens-table --nqn N [--summary | --params | --iterations | --correlations] FILE\n"
+    "       fitlens-table --nqn N --stats [--by KEY] FILE\n"
     "       fitlens-table --guess-nqn FILE\n"
     "       fitlens-table --help\n"
     "Prints what fitlens reads from the fit listing FILE as CSV on standard output.\n"
@@ -31,6 +34,10 @@ constexpr const char* usage_text =
     "  --params        the fit's parameters\n"
     "  --iterations    the figures of each iteration\n"
     "  --correlations  the correlation matrix\n"
+    "  --stats         statistics of each iteration's lines by group, counted as the fit counts them\n"
+    "  --by KEY        the groups of --stats: all (the default), kind (microwave, infrared), unc,\n"
+    "                  qn:POS (an upper-state quantum number, 1-based), qnbin:POS:WIDTH (its bins),\n"
+    "                  comment (the records' comments in NAME.lin beside the listing)\n"
     "  --guess-nqn     the count of quantum numbers per state the rows fit, or why it cannot tell\n"
     "  --help          print this help and exit\n"
     "Exit status: 0 when read and printed, 1 when refused or unreadable, 2 on bad usage.\n";
@@ -59,7 +66,7 @@ std::string num(double v) {
     return shortest_number(v);
 }
 
-enum class Output { rows, summary, params, iterations, correlations, guess };
+enum class Output { rows, summary, params, iterations, correlations, stats, guess };
 
 void print_csv(const FitStore& st) {
     std::string head = "iteration,row";
@@ -140,6 +147,43 @@ void print_correlations(const FitStore& st) {
     for (const FitCorrelation& c : st.correlations) put("%d,%d,%s\n", c.i, c.j, num(c.r).c_str());
 }
 
+// The line list beside the listing: NAME.lin for NAME.fit (or for a name without ".fit", the name and
+// ".lin").
+std::string line_list_path(std::string_view listing) {
+    std::string p(listing);
+    if (p.size() > 4 && p.compare(p.size() - 4, 4, ".fit") == 0) p.resize(p.size() - 4);
+    return p + ".lin";
+}
+
+// One row per iteration and group; 1 with the reason on stderr when the comments cannot be read.
+int print_stats(const FitStore& st, const inspect::stats::GroupKey& key, const char* path) {
+    using namespace inspect::stats;
+    std::vector<std::string> comments;
+    if (key.key == Key::comment) {
+        const std::string lin = line_list_path(path);
+        std::string why;
+        std::optional<std::vector<std::string>> read = read_lin_comments(lin, st.dqn, why);
+        if (!read) {
+            std::fprintf(stderr, "fitlens-table: %s: cannot read the line list for --by comment: %s\n",
+                         lin.c_str(), why.c_str());
+            return 1;
+        }
+        comments = std::move(*read);
+    }
+    std::string head = "iteration";
+    for (const std::string& h : table_header(st.dqn)) head += "," + h;
+    put("%s\n", head.c_str());
+    for (int b = 0; b < st.nblocks && write_error == 0; ++b) {
+        const std::vector<Group> groups = group_stats(st.tables[static_cast<std::size_t>(b)], key, comments);
+        for (const std::vector<std::string>& row : table_cells(groups, st.dqn)) {
+            std::string line = std::to_string(b + 1);
+            for (const std::string& c : row) line += "," + csv_field(c);
+            put("%s\n", line.c_str());
+        }
+    }
+    return 0;
+}
+
 // 0 once everything printed has reached stdout; 1 with "write error: ..." on stderr when it has not.
 int flushed() {
     errno = 0;
@@ -183,6 +227,7 @@ int main(int argc, char** argv) {
     bool have_nqn = false;
     Output out = Output::rows;
     const char* path = nullptr;
+    std::optional<inspect::stats::GroupKey> by;
     for (int a = 1; a < argc; ++a) {
         std::string_view arg = argv[a];
         if (arg == "--help") {
@@ -193,6 +238,7 @@ int main(int argc, char** argv) {
                         : arg == "--params"       ? Output::params
                         : arg == "--iterations"   ? Output::iterations
                         : arg == "--correlations" ? Output::correlations
+                        : arg == "--stats"        ? Output::stats
                         : arg == "--guess-nqn"    ? Output::guess
                                                   : Output::rows;
         if (chosen != Output::rows) {
@@ -205,6 +251,14 @@ int main(int argc, char** argv) {
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), nqn);
             if (ec != std::errc() || p != v.data() + v.size() || nqn < 0) return usage();
             have_nqn = true;
+        } else if (arg == "--by") {
+            if (++a >= argc || by) return usage();
+            std::string why;
+            by = inspect::stats::parse_key(argv[a], why);
+            if (!by) {
+                std::fprintf(stderr, "fitlens-table: --by %s: %s\n", argv[a], why.c_str());
+                return 2;
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage();
         } else if (path) {
@@ -214,6 +268,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!path || have_nqn == (out == Output::guess)) return usage();
+    // --by chooses the groups of --stats and means nothing to the other outputs.
+    if (by && out != Output::stats) return usage();
 
     try {
         if (out == Output::guess) return print_guess(path) != 0 ? 1 : flushed();
@@ -248,6 +304,9 @@ int main(int argc, char** argv) {
             break;
         case Output::correlations:
             print_correlations(st);
+            break;
+        case Output::stats:
+            if (print_stats(st, by.value_or(inspect::stats::GroupKey{}), path) != 0) return 1;
             break;
         case Output::guess:
             break;

@@ -15,6 +15,7 @@
 #include "recent.h"
 #include "runs.h"
 #include "settings.h"
+#include "statistics_view.h"
 #include "views.h"
 #include "workflow.h"
 
@@ -60,6 +61,7 @@ void inspect_attach(int panel) {
     }
     // Before the session commands: Run fit writes into it.
     docked.fit_log = attach_fit_log();
+    docked.statistics = attach_statistics(*the_hub);
     attach_workflow(*the_hub);
     const RunsDocks runs = attach_runs(*the_hub);
     docked.runs = runs.runs;

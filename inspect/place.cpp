@@ -32,10 +32,11 @@ struct Slot {
 };
 
 // The tabs below the graph, left to right. Finding the bad lines comes first: that tab is in front.
-constexpr std::array<Slot, 6> tabs{{
+constexpr std::array<Slot, 7> tabs{{
     {&DockedViews::lines, "linesView", "Lines"},
     {&DockedViews::parameters, "parametersView", "Parameters"},
     {&DockedViews::correlations, "correlationView", "Correlations"},
+    {&DockedViews::statistics, "statisticsView", "Statistics"},
     {&DockedViews::runs, "runsView", "Runs"},
     {&DockedViews::comparison, "comparisonView", "Comparison"},
     {&DockedViews::fit_log, "fitLogView", "Fit log"},

@@ -18,6 +18,7 @@ struct DockedViews {
     // The runs kept beside the listing, and the comparison with a run or another listing.
     QWidget* runs = nullptr;
     QWidget* comparison = nullptr;
+    QWidget* statistics = nullptr;
 };
 
 // Docks the views below the graph as tabs in a fixed order, the lines table in front; gives the window

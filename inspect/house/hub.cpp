@@ -31,7 +31,9 @@ void Hub::select(int row) {
     const FitTable* t = table();
     if (!t || row < 0 || row >= t->rows) row = -1;
     selected_line_ = row >= 0 ? t->line_number(row) : 0;
-    if (row == selected_) return;
+    const bool had_group = !group_lines_.empty();
+    group_lines_.clear();
+    if (row == selected_ && !had_group) return;
     selected_ = row;
     emit selection_changed(row);
 }
@@ -39,6 +41,33 @@ void Hub::select(int row) {
 void Hub::select_line(int number) {
     const FitTable* t = table();
     select(t && number > 0 ? t->row_of_line(number) : -1);
+}
+
+void Hub::select_rows(const std::vector<int>& rows) {
+    const FitTable* t = table();
+    std::vector<int> lines;
+    if (t)
+        for (int r : rows)
+            if (r >= 0 && r < t->rows) lines.push_back(t->line_number(r));
+    if (lines.size() < 2) {
+        select(lines.empty() ? -1 : t->row_of_line(lines.front()));
+        return;
+    }
+    if (lines == group_lines_ && selected_ >= 0) return;
+    group_lines_ = std::move(lines);
+    selected_line_ = group_lines_.front();
+    selected_ = t->row_of_line(selected_line_);
+    emit selection_changed(selected_);
+}
+
+std::vector<int> Hub::selected_rows() const {
+    const FitTable* t = table();
+    std::vector<int> rows;
+    if (!t || selected_ < 0) return rows;
+    if (group_lines_.empty()) return {selected_};
+    for (int n : group_lines_)
+        if (const int r = t->row_of_line(n); r >= 0) rows.push_back(r);
+    return rows;
 }
 
 void Hub::refresh() {
@@ -54,7 +83,10 @@ void Hub::refresh() {
     const FitTable* t = table();
     if (selected_ >= 0) {
         const int row = other_file || !t ? -1 : t->row_of_line(selected_line_);
-        if (row < 0) selected_line_ = 0;
+        if (row < 0) {
+            selected_line_ = 0;
+            group_lines_.clear();
+        }
         if (row != selected_) {
             selected_ = row;
             emit selection_changed(row);

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <string>
+#include <vector>
 
 #include "comparison.h"
 #include "line_columns.h"
@@ -57,6 +58,13 @@ class Hub : public QObject {
     // Selects the row of line number `number` (none: clears).
     void select_line(int number);
 
+    // Selects several rows at once (a group of lines): the first is the selected row, as select() makes
+    // it, and all are shown selected. Kept by line number like the selection; select() and an empty
+    // list end it. Emits selection_changed when the rows change.
+    void select_rows(const std::vector<int>& rows);
+    // The rows select_rows chose that the table still holds, or the selected row alone; empty for none.
+    std::vector<int> selected_rows() const;
+
     // Called from drawn_hook: takes the listing and the iteration, keeps or clears the selection,
     // brings the comparison up to date, then emits refreshed (and the comparison's changed when it did).
     void refresh();
@@ -71,6 +79,7 @@ class Hub : public QObject {
     int iteration_ = 0;
     int selected_ = -1;
     int selected_line_ = 0;
+    std::vector<int> group_lines_; // line numbers of the rows select_rows chose
     unsigned long long loads_ = 0;
     std::string path_; // the listing the selection belongs to
     bool listing_changed_ = false, other_file_ = false;

@@ -48,6 +48,7 @@ class LinesView : public QWidget {
     void take_columns();
     void fit_columns();
     void show_selection(int row);
+    void select_group();
     void update_count();
     void save_csv();
 
@@ -197,9 +198,30 @@ void LinesView::show_selection(int row) {
     } else {
         const QModelIndex at = model_->index(r, 0);
         sel->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        select_group();
         table_->scrollTo(at);
     }
     syncing_ = was;
+}
+
+void LinesView::select_group() {
+    // A group of lines (hub.select_rows) shows selected as a whole, in runs of neighbouring view rows.
+    const std::vector<int> rows = hub_.selected_rows();
+    if (rows.size() < 2) return;
+    std::vector<int> shown;
+    shown.reserve(rows.size());
+    for (int row : rows)
+        if (const int r = model_->view_row_of(row); r >= 0) shown.push_back(r);
+    std::sort(shown.begin(), shown.end());
+    QItemSelection group;
+    const int last = model_->columnCount() - 1;
+    for (std::size_t k = 0; k < shown.size();) {
+        std::size_t end = k + 1;
+        while (end < shown.size() && shown[end] == shown[end - 1] + 1) ++end;
+        group.select(model_->index(shown[k], 0), model_->index(shown[end - 1], last));
+        k = end;
+    }
+    table_->selectionModel()->select(group, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void LinesView::update_count() {
