@@ -12,6 +12,7 @@
 #include "place.h"
 #include "recent.h"
 #include "settings.h"
+#include "steer.h"
 #include "views.h"
 #include "workflow.h"
 
@@ -55,6 +56,9 @@ void inspect_attach(int panel) {
         docked.correlations = fit->correlations();
         docked.convergence = fit->convergence();
     }
+    attach_steering(*the_hub);
+    docked.histogram = attach_histogram(*the_hub);
+    attach_publish(*the_hub, fit_views() ? fit_views()->params()->table() : nullptr);
     attach_workflow(*the_hub);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);

@@ -32,10 +32,11 @@ struct Slot {
 };
 
 // The tabs below the graph, left to right. Finding the bad lines comes first: that tab is in front.
-constexpr std::array<Slot, 3> tabs{{
+constexpr std::array<Slot, 4> tabs{{
     {&DockedViews::lines, "linesView", "Lines"},
     {&DockedViews::parameters, "parametersView", "Parameters"},
     {&DockedViews::correlations, "correlationView", "Correlations"},
+    {&DockedViews::histogram, "histogramView", "Histogram"},
 }};
 // The convergence plot is small and worth seeing beside the parameters of the same iteration: to the
 // right of the tabs where the lines table keeps room for its figures up to residual ÷ uncertainty, else

@@ -14,6 +14,7 @@ struct DockedViews {
     QWidget* parameters = nullptr;
     QWidget* correlations = nullptr;
     QWidget* convergence = nullptr;
+    QWidget* histogram = nullptr;
 };
 
 // Docks the views below the graph as tabs in a fixed order, the lines table in front; gives the window
