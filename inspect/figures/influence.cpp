@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace inspect {
@@ -24,7 +25,8 @@ template <class F> void each_used_observation(const FitTable& t, F f) {
     const std::vector<int> heads = observation_heads(t);
     for (int i = 0; i < t.rows;) {
         int j = i + 1;
-        while (j < t.rows && heads[static_cast<std::size_t>(j)] == i && heads[static_cast<std::size_t>(i)] == i)
+        while (j < t.rows && heads[static_cast<std::size_t>(j)] == i &&
+               heads[static_cast<std::size_t>(i)] == i)
             ++j;
         if (heads[static_cast<std::size_t>(i)] == i && !row_excluded(t, i)) f(i, j - i);
         i = j;
@@ -92,6 +94,24 @@ InfluenceSum influence_sum(const FitTable& t, const IterationInfo* it) {
     return s;
 }
 
+std::string influence_statement(const InfluenceSum& s) {
+    if (!s.given) return "No EST.ERR. in this iteration: the listing gives it after the first.";
+    char buf[200];
+    if (s.converged)
+        std::snprintf(
+            buf, sizeof buf,
+            "Converged: the leverages, (EST.ERR. \u00f7 |unc.|)\u00b2 of the %d used observations, add up "
+            "to %.3f for %d parameters with an error.",
+            s.observations, s.sum_squares, s.free_params);
+    else
+        std::snprintf(
+            buf, sizeof buf,
+            "Not converged (old and new RMS error differ or the Marquardt parameter is not 0): "
+            "(EST.ERR. \u00f7 |unc.|)\u00b2 add up to %.5g for %d parameters, and are no leverages.",
+            s.sum_squares, s.free_params);
+    return buf;
+}
+
 double robust_spread(std::vector<double> values) {
     std::erase_if(values, [](double v) { return !std::isfinite(v); });
     if (values.empty()) return nan;
@@ -123,7 +143,7 @@ RatioSpread ratio_spread(const FitTable& t) {
 }
 
 int outlier_level(const FitTable& t, int i, const RatioSpread& s) {
-    if (!(s.spread > 0) || i < 0 || i >= t.rows || width_row(t, i)) return 0;
+    if (!(s.spread > 0) || i < 0 || i >= t.rows || width_row(t, i) || row_excluded(t, i)) return 0;
     const double r = row_ratio(t, i);
     if (!std::isfinite(r)) return 0;
     const double d = std::fabs(r - s.median) / s.spread;
@@ -142,7 +162,9 @@ double histogram_width(std::span<const double> values, int max_bins) {
         if (std::isfinite(x)) v.push_back(x);
     if (v.size() < 2) return 0.5;
     std::sort(v.begin(), v.end());
-    const auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))]; };
+    const auto at = [&](double q) {
+        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+    };
     const double span = v.back() - v.front();
     double w = 2 * (at(0.75) - at(0.25)) / std::cbrt(static_cast<double>(v.size()));
     if (!(w > 0)) w = span > 0 ? span / 10 : 0.5;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "store.h"
@@ -43,6 +44,10 @@ struct InfluenceSum {
 // The sum of squared influences of table `t`, with what the iteration `it` (null: none read) says.
 InfluenceSum influence_sum(const FitTable& t, const IterationInfo* it);
 
+// What the sum says, in one sentence: converged or not, the sum and the parameters, whether the
+// figures are leverages.
+std::string influence_statement(const InfluenceSum& s);
+
 // 1.4826 × the median absolute deviation from the median: the standard deviation for normal data, but
 // hardly moved by a few wild values. NaN for no values.
 double robust_spread(std::vector<double> values);
@@ -57,7 +62,8 @@ struct RatioSpread {
 RatioSpread ratio_spread(const FitTable& t);
 
 // How far row i's residual ÷ |uncertainty| lies from the median: 2 beyond 10 robust spreads, 1 beyond
-// 3, else 0 (also for a row without a ratio, a width row, or a spread that is 0 or NaN).
+// 3, else 0 (also for a line the fit left out, which has its own mark, a row without a ratio, a width
+// row, or a spread that is 0 or NaN).
 int outlier_level(const FitTable& t, int i, const RatioSpread& s);
 inline constexpr double outlier_far = 3, outlier_wild = 10;
 

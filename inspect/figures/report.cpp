@@ -59,8 +59,8 @@ ReportSource report_source(const FitStore& store, std::string path, std::string 
     r.nparams = store.nparams;
     r.niter = store.niter;
     r.nblocks = store.nblocks;
-    r.tables = std::span<const FitTable>(store.tables.data(),
-                                         std::min(store.tables.size(), static_cast<std::size_t>(store.nblocks)));
+    r.tables = std::span<const FitTable>(
+        store.tables.data(), std::min(store.tables.size(), static_cast<std::size_t>(store.nblocks)));
     r.iterations = std::span<const IterationInfo>(
         store.iterations.data(), std::min(store.iterations.size(), static_cast<std::size_t>(store.nblocks)));
     r.correlations = store.correlations;
@@ -84,7 +84,8 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
     const std::string title = src.title.empty() ? src.path : src.title;
 
     std::string s = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                    xml_escape("Fit summary: " + title) + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
+                    xml_escape("Fit summary: " + title) + "</title>\n<style>" + style +
+                    "</style>\n</head>\n<body>\n";
     s += "<h1>Fit summary</h1>\n<p id=\"listing\"><b>" + xml_escape(src.title) + "</b><br>File: <code>" +
          xml_escape(src.path) + "</code></p>\n";
 
@@ -107,7 +108,8 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
         rms.rows.push_back({"Old RMS error", opt(it->old_rms_error)});
         rms.rows.push_back({"New RMS error", opt(it->new_rms_error)});
         if (it->mw_rms) rms.rows.push_back({"Microwave RMS (MHz)", opt(it->mw_rms)});
-        if (it->ir_rms) rms.rows.push_back({"Infrared RMS (cm\u207B\u00B9)", opt(it->ir_rms)});
+        if (it->ir_rms && t && units::count(t).infrared > 0)
+            rms.rows.push_back({"Infrared RMS (cm\u207B\u00B9)", opt(it->ir_rms)});
         if (it->marquardt) rms.rows.push_back({"Marquardt parameter", opt(it->marquardt)});
     }
     InfluenceSum sum;
@@ -123,25 +125,21 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
         rms.rows.push_back({"Parameters with an error", std::to_string(sum.free_params)});
     }
     s += "<h2>RMS figures</h2>\n" + html_table(rms, "rms");
-    if (t && sum.given)
-        s += std::string("<p class=\"note\">") +
-             (sum.converged ? "The iteration has converged: each used line's (EST.ERR. \u00f7 |unc.|)\u00b2 is its "
-                              "leverage, and they add up to the parameters the fit varied."
-                            : "The iteration has not converged (old and new RMS error differ or the Marquardt "
-                              "parameter is not 0): EST.ERR. \u00f7 |unc.| is no leverage here.") +
-             "</p>\n";
+    if (t) s += "<p class=\"note\" id=\"influence\">" + xml_escape(influence_statement(sum)) + "</p>\n";
 
     TextTable params{{"Index", "Code", "Parameter", "Value (error)", "Change"}, {}};
     if (it) {
         const std::vector<std::string> names = param_names(it->params);
         for (std::size_t k = 0; k < it->params.size(); ++k) {
             const FitParam& p = it->params[k];
-            params.rows.push_back({std::to_string(p.index), std::to_string(p.code), names[k], p.written,
-                                   p.not_a_number ? std::string() : exact_number(p.change)});
+            params.rows.push_back(
+                {std::to_string(p.index), std::to_string(p.code), names[k], p.written,
+                 p.not_a_number ? std::string() : without_negative_zero(exact_number(p.change))});
         }
     }
     s += "<h2>Parameters</h2>\n" + html_table(params, "parameters");
-    for (const TitledTable& x : extra) s += "<h2>" + xml_escape(x.title) + "</h2>\n" + html_table(x.table, "");
+    for (const TitledTable& x : extra)
+        s += "<h2>" + xml_escape(x.title) + "</h2>\n" + html_table(x.table, "");
 
     SvgPlot conv;
     conv.title = "Convergence";
@@ -158,6 +156,7 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
             if (v) all.push_back(*v);
     }
     conv.log_y = wants_log_scale(all);
+    conv.x_integers = true;
     conv.series = {olds, news};
     s += "<h2>Convergence</h2>\n<div id=\"convergence-plot\">\n" + svg_plot(conv) + "</div>\n";
 
@@ -165,7 +164,8 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
         const units::Kinds kinds = units::count(t);
         SvgPlot res;
         res.title = "Residual \u00f7 |uncertainty|, iteration " + std::to_string(iteration);
-        res.x_label = kinds.both() ? "Line" : "Measured frequency (" + std::string(units::of_header(kinds)) + ")";
+        res.x_label =
+            kinds.both() ? "Line" : "Measured frequency (" + std::string(units::of_header(kinds)) + ")";
         res.y_label = "Residual \u00f7 |unc.|";
         res.y_rules = {0};
         SvgSeries in{"Used", "#1f3f9f", {}, {}, true, false, false};
@@ -180,8 +180,8 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
         if (!out.x.empty()) res.series.push_back(out);
         s += "<h2>Residuals</h2>\n<div id=\"residual-plot\">\n" + svg_plot(res) + "</div>\n";
 
-        TextTable worst{{"Line", "Upper", "Lower", "Measured", "Residual", "Uncertainty", "Residual \u00f7 |unc.|",
-                         "EST.ERR. \u00f7 |unc.|", "Used"},
+        TextTable worst{{"Line", "Upper", "Lower", "Measured", "Residual", "Uncertainty",
+                         "Residual \u00f7 |unc.|", "EST.ERR. \u00f7 |unc.|", "Used"},
                         {}};
         int listed = 0;
         for (int i : order_rows(*t, LineColumn::ratio, true)) {
@@ -189,8 +189,9 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
             if (width_row(*t, i)) continue;
             const auto r = static_cast<std::size_t>(i);
             worst.rows.push_back({std::to_string(t->line_number(i)), quantum_numbers(*t, i, true),
-                                  quantum_numbers(*t, i, false), exact_number(t->mfs[r]), exact_number(t->res[r]),
-                                  exact_number(t->unc[r]), fixed(row_ratio(*t, i), 3), fixed(influence(*t, i), 3),
+                                  quantum_numbers(*t, i, false), exact_number(t->mfs[r]),
+                                  exact_number(t->res[r]), exact_number(t->unc[r]),
+                                  fixed(row_ratio(*t, i), 3), fixed(influence(*t, i), 3),
                                   row_excluded(*t, i) ? "no" : "yes"});
             ++listed;
         }
@@ -202,11 +203,13 @@ std::string report_html(const ReportSource& src, int iteration, std::span<const 
     const CorrMatrix m = correlation_matrix(src.correlations, mp, src.nparams);
     TextTable pairs{{"Parameters", "r"}, {}};
     for (const CorrPair& p : strongest_pairs(m, report_pairs)) {
-        const PairText pt = pair_parts(m.labels[static_cast<std::size_t>(p.a)], m.labels[static_cast<std::size_t>(p.b)], p.r);
+        const PairText pt =
+            pair_parts(m.labels[static_cast<std::size_t>(p.a)], m.labels[static_cast<std::size_t>(p.b)], p.r);
         pairs.rows.push_back({pt.names, pt.r});
     }
     s += "<h2>The most correlated pairs</h2>\n";
-    s += pairs.rows.empty() ? std::string("<p>The listing gives no correlations.</p>\n") : html_table(pairs, "correlations");
+    s += pairs.rows.empty() ? std::string("<p>The listing gives no correlations.</p>\n")
+                            : html_table(pairs, "correlations");
     s += "</body>\n</html>\n";
     return s;
 }

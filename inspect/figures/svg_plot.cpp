@@ -111,7 +111,13 @@ std::string svg_plot(const SvgPlot& plot) {
              xml_escape(plot.title) + "</text>\n";
     s += "<rect x=\"" + fmt(left) + "\" y=\"" + fmt(top) + "\" width=\"" + fmt(w) + "\" height=\"" + fmt(h) +
          "\" fill=\"none\" stroke=\"#444\"/>\n";
-    for (double t : nice_ticks(xr.lo, xr.hi)) {
+    std::vector<double> xt = nice_ticks(xr.lo, xr.hi);
+    if (plot.x_integers) {
+        std::erase_if(xt, [](double v) { return v != std::round(v); });
+        if (xt.empty())
+            for (double v = std::ceil(xr.lo); v <= xr.hi; v += 1) xt.push_back(v);
+    }
+    for (double t : xt) {
         const double x = px(t);
         s += "<line x1=\"" + fmt(x) + "\" y1=\"" + fmt(top + h) + "\" x2=\"" + fmt(x) + "\" y2=\"" +
              fmt(top + h + 4) + "\" stroke=\"#444\"/><text x=\"" + fmt(x) + "\" y=\"" + fmt(top + h + 16) +
@@ -124,16 +130,16 @@ std::string svg_plot(const SvgPlot& plot) {
         yt = nice_ticks(yr.lo, yr.hi);
     for (double t : yt) {
         const double y = py(t);
-        s += "<line x1=\"" + fmt(left - 4) + "\" y1=\"" + fmt(y) + "\" x2=\"" + fmt(left) + "\" y2=\"" + fmt(y) +
-             "\" stroke=\"#444\"/><text x=\"" + fmt(left - 6) + "\" y=\"" + fmt(y + 4) +
+        s += "<line x1=\"" + fmt(left - 4) + "\" y1=\"" + fmt(y) + "\" x2=\"" + fmt(left) + "\" y2=\"" +
+             fmt(y) + "\" stroke=\"#444\"/><text x=\"" + fmt(left - 6) + "\" y=\"" + fmt(y + 4) +
              "\" text-anchor=\"end\">" + tick_text(t) + "</text>\n";
     }
     if (!plot.x_label.empty())
-        s += "<text x=\"" + fmt(left + w / 2) + "\" y=\"" + fmt(plot.height - 8.0) + "\" text-anchor=\"middle\">" +
-             xml_escape(plot.x_label) + "</text>\n";
+        s += "<text x=\"" + fmt(left + w / 2) + "\" y=\"" + fmt(plot.height - 8.0) +
+             "\" text-anchor=\"middle\">" + xml_escape(plot.x_label) + "</text>\n";
     if (!plot.y_label.empty())
-        s += "<text transform=\"translate(14," + fmt(top + h / 2) + ") rotate(-90)\" text-anchor=\"middle\">" +
-             xml_escape(plot.y_label) + "</text>\n";
+        s += "<text transform=\"translate(14," + fmt(top + h / 2) +
+             ") rotate(-90)\" text-anchor=\"middle\">" + xml_escape(plot.y_label) + "</text>\n";
     for (double r : plot.y_rules) {
         if (!std::isfinite(r) || (log && r <= 0)) continue;
         s += "<line x1=\"" + fmt(left) + "\" y1=\"" + fmt(py(r)) + "\" x2=\"" + fmt(left + w) + "\" y2=\"" +
@@ -146,18 +152,17 @@ std::string svg_plot(const SvgPlot& plot) {
             const double x = ser.x[k], y = ser.y[k];
             if (!std::isfinite(x) || !std::isfinite(y) || (log && y <= 0)) continue;
             path += (path.empty() ? "M" : " L") + fmt(px(x)) + " " + fmt(py(y));
-            if (ser.points)
-                dots += "<circle cx=\"" + fmt(px(x)) + "\" cy=\"" + fmt(py(y)) + "\" r=\"2.5\"/>";
+            if (ser.points) dots += "<circle cx=\"" + fmt(px(x)) + "\" cy=\"" + fmt(py(y)) + "\" r=\"2.5\"/>";
         }
-        s += "<g class=\"series\" fill=\"" + ser.colour + "\" stroke=\"none\"><title>" + xml_escape(ser.name) +
-             "</title>";
+        s += "<g class=\"series\" fill=\"" + ser.colour + "\" stroke=\"none\"><title>" +
+             xml_escape(ser.name) + "</title>";
         if (ser.line && !path.empty())
             s += "<path d=\"" + path + "\" fill=\"none\" stroke=\"" + ser.colour + "\" stroke-width=\"1.5\"" +
                  (ser.dashed ? " stroke-dasharray=\"5 3\"" : "") + "/>";
         s += dots + "</g>\n";
         if (!ser.name.empty() && plot.series.size() > 1) {
-            s += "<text x=\"" + fmt(left + w - 8) + "\" y=\"" + fmt(legend_y) + "\" text-anchor=\"end\" fill=\"" +
-                 ser.colour + "\">" + xml_escape(ser.name) + "</text>\n";
+            s += "<text x=\"" + fmt(left + w - 8) + "\" y=\"" + fmt(legend_y) +
+                 "\" text-anchor=\"end\" fill=\"" + ser.colour + "\">" + xml_escape(ser.name) + "</text>\n";
             legend_y += 14;
         }
     }

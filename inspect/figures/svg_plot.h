@@ -20,6 +20,7 @@ struct SvgPlot {
     std::vector<SvgSeries> series;
     std::vector<double> y_rules; // horizontal rules across the plot (0 for residuals)
     bool log_y = false;          // values <= 0 are then left out
+    bool x_integers = false;     // x ticks at whole numbers only (iterations)
     int width = 640, height = 320;
 };
 

@@ -23,11 +23,19 @@ QString edge(double v) {
 } // namespace
 
 HistogramView::HistogramView(Hub& hub, QWidget* parent)
-    : QWidget(parent), hub_(hub), plot_(new QCustomPlot(this)), readout_(new QLabel(this)) {
+    : QWidget(parent), hub_(hub), plot_(new QCustomPlot(this)), readout_(new QLabel(this)),
+      influence_(new QLabel(this)) {
     setObjectName("histogramView");
     plot_->setObjectName("histogramPlot");
     readout_->setObjectName("histogramReadout");
     readout_->setWordWrap(true);
+    influence_->setObjectName("influenceSum");
+    influence_->setWordWrap(true);
+    influence_->setToolTip(
+        "An iteration has converged when its old and new RMS error read the same and its Marquardt parameter "
+        "is 0. Then each used line's (EST.ERR. \u00f7 |uncertainty|)\u00b2 is its leverage, and they add up "
+        "to "
+        "the parameters the fit varied (a blend counted once).");
     plot_->setMinimumHeight(160);
     plot_->setMouseTracking(true);
 
@@ -54,6 +62,7 @@ HistogramView::HistogramView(Hub& hub, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(plot_, 1);
     layout->addWidget(readout_);
+    layout->addWidget(influence_);
 
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
         const int k = bin_at(e->pos());
@@ -126,7 +135,8 @@ void HistogramView::refresh() {
     selected_bar_->setWidth(hist_.width);
 
     const double lo = hist_.counts.empty() ? -3 : hist_.lo;
-    const double hi = hist_.counts.empty() ? 3 : hist_.lo + hist_.width * static_cast<double>(hist_.counts.size());
+    const double hi =
+        hist_.counts.empty() ? 3 : hist_.lo + hist_.width * static_cast<double>(hist_.counts.size());
     QVector<double> cx, cy;
     if (std::isfinite(sigma_) && sigma_ > 0 && hist_.observations > 0) {
         const double a = std::min(lo, -4 * sigma_), b = std::max(hi, 4 * sigma_);
@@ -149,12 +159,14 @@ void HistogramView::refresh() {
         readout_->setText(QString("Iteration %1: no used line has an uncertainty.").arg(hub_.iteration()));
     else
         readout_->setText(
-            QString("Iteration %1: %2 observations the fit used (a blend once), bins of %3; the curve is the "
-                    "normal distribution for the RMS error %4. Hover a bar to name its lines, click to select "
-                    "them.")
+            QString(
+                "Iteration %1: %2 observations the fit used (a blend once), bins of %3; the curve is the "
+                "normal distribution for the RMS error %4. Hover a bar to name its lines, click to select "
+                "them.")
                 .arg(hub_.iteration())
                 .arg(hist_.observations)
                 .arg(edge(hist_.width), std::isfinite(sigma_) ? QString::number(sigma_, 'g', 6) : "\u2013"));
+    influence_->setText(t ? QString::fromStdString(influence_statement(influence_sum(*t, it))) : QString());
     show_selection();
 }
 

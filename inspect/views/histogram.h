@@ -25,6 +25,8 @@ class HistogramView : public QWidget {
     double curve_sigma() const { return sigma_; }
     QCustomPlot* plot() const { return plot_; }
     QLabel* readout() const { return readout_; }
+    // Whether the iteration has converged, and so whether EST.ERR. ÷ |unc.| are leverages.
+    QLabel* influence_readout() const { return influence_; }
     // The bin under widget point `pos` of the plot (-1: none), and a plot pixel inside bin k's bar.
     int bin_at(QPoint pos) const;
     QPoint pixel_of(int k) const;
@@ -38,6 +40,7 @@ class HistogramView : public QWidget {
     Hub& hub_;
     QCustomPlot* plot_;
     QLabel* readout_;
+    QLabel* influence_;
     QCPBars* bars_;
     QCPBars* selected_bar_;
     QCPGraph* curve_;

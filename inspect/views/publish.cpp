@@ -64,7 +64,8 @@ void attach_publish(Hub& hub, QWidget* parameters) {
     const int panel = hub.panel();
     auto* params = new QAction(QObject::tr("Copy parameters as LaTeX"), &hub);
     params->setObjectName("copyParametersLatex");
-    params->setToolTip("A LaTeX tabular of the shown iteration's parameters, value(error) aligned on the point");
+    params->setToolTip(
+        "A LaTeX tabular of the shown iteration's parameters, value(error) aligned on the point");
     QObject::connect(params, &QAction::triggered, &hub, [&hub] {
         const QString text = parameters_latex(hub);
         if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
@@ -91,13 +92,15 @@ void attach_publish(Hub& hub, QWidget* parameters) {
     }
     auto* save = new QAction(QObject::tr("Save fit summary\u2026"), &hub);
     save->setObjectName("saveFitSummary");
-    save->setToolTip("One HTML file of the shown iteration: counts, parameters, RMS figures, plots, the worst "
-                     "lines and the most correlated pairs");
+    save->setToolTip(
+        "One HTML file of the shown iteration: counts, parameters, RMS figures, plots, the worst "
+        "lines and the most correlated pairs");
     QObject::connect(save, &QAction::triggered, &hub, [&hub] {
         if (hub.listing_path().empty()) return;
-        save_text_as(beside_listing({"Save fit summary", QStringLiteral("The fit summary"), "*.html", "", {}, {}},
-                                    iteration_part(false) + QStringLiteral("-summary.html")),
-                     [&hub](QString&) { return QString::fromStdString(summary_html(hub)); });
+        save_text_as(
+            beside_listing({"Save fit summary", QStringLiteral("The fit summary"), "*.html", "", {}, {}},
+                           iteration_part(false) + QStringLiteral("-summary.html")),
+            [&hub](QString&) { return QString::fromStdString(summary_html(hub)); });
     });
     if (QMenu* file = host::menu(panel, QObject::tr("&File"))) file->addAction(save);
 }

@@ -10,8 +10,8 @@
 #include "panel.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <qcustomplot.h>
+#include <QLabel>
 
 #include <cmath>
 
@@ -39,7 +39,8 @@ class SpreadRings : public OverlayPlottable {
             if (static_cast<std::size_t>(k) >= items_->size()) break;
             const DrawnItem& it = (*items_)[static_cast<std::size_t>(k)];
             const QPointF c = coordsToPixels(it.x, it.y);
-            QRectF r(c - QPointF(7, 7), QSizeF(14, 14));
+            // Wider than the cross over a line left out, so both show.
+            QRectF r(c - QPointF(9, 9), QSizeF(18, 18));
             if (it.d != 0) {
                 const double h = std::abs(it.d) / 2;
                 r = QRectF(coordsToPixels(it.x - h, it.y - h), coordsToPixels(it.x + h, it.y + h))
@@ -68,15 +69,9 @@ class Steering : public QObject {
         spread_box_ = new QLabel;
         spread_box_->setObjectName("robustSpread");
         spread_box_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        spread_box_->setToolTip("1.4826 \u00d7 the median absolute deviation of residual \u00f7 |uncertainty| "
-                                "over the lines the fit used (a blend once): the RMS error a fit without "
-                                "wild lines would have. Lines beyond 3 and 10 of it are highlighted.");
-        sum_box_ = new QLabel;
-        sum_box_->setObjectName("influenceSum");
-        sum_box_->setWordWrap(true);
-        sum_box_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        host::add_row_below(hub.panel(), PANEL_RMS_ERROR, "Robust spread:", spread_box_);
-        host::add_row_below(hub.panel(), PANEL_RMS_ERROR, "Influence:", sum_box_);
+        // Beside the RMS error it is read against; the influence sum goes to the histogram's read-out,
+        // so the panel keeps its height.
+        host::add_beside(hub.panel(), PANEL_RMS_ERROR, spread_box_);
 
         if (QCustomPlot* plot = host::graph_plot(hub.panel(), PANEL_GRAPH)) {
             plot_ = plot;
@@ -85,8 +80,9 @@ class Steering : public QObject {
             box_ = new QCheckBox("Mark lines beyond 3 and 10 robust spreads");
             box_->setObjectName("markSpreadCheck");
             box_->setChecked(true);
-            box_->setToolTip("An orange ring round every line whose residual \u00f7 |uncertainty| lies more than "
-                             "3 robust spreads from the median, a red one beyond 10");
+            box_->setToolTip(
+                "An orange ring round every line whose residual \u00f7 |uncertainty| lies more than "
+                "3 robust spreads from the median, a red one beyond 10");
             host::add_row_below(hub.panel(), PANEL_NROWS, QString(), box_);
             connect(box_, &QCheckBox::toggled, this, [this](bool on) {
                 rings_->setVisible(on);
@@ -119,34 +115,26 @@ class Steering : public QObject {
     }
 
     void update_readouts(const FitTable* t) {
+        const QString about =
+            "1.4826 \u00d7 the median absolute deviation of residual \u00f7 |uncertainty| over the lines the "
+            "fit used (a blend once): the RMS error a fit without wild lines would have. Lines beyond 3 and "
+            "10 of it from the median are highlighted.";
         if (!t || spread_.lines == 0) {
-            spread_box_->setText("\u2013");
-        } else {
-            int far = 0, wild = 0;
-            for (int i = 0; i < t->rows; ++i) {
-                const int l = outlier_level(*t, i, spread_);
-                far += l == 1, wild += l == 2;
-            }
-            spread_box_->setText(QString("%1 (%2 beyond 3, %3 beyond 10)")
-                                     .arg(QString::number(spread_.spread, 'f', 4))
-                                     .arg(far)
-                                     .arg(wild));
+            spread_box_->setText("robust \u2013");
+            spread_box_->setToolTip(about);
+            return;
         }
-        if (!t)
-            sum_box_->setText("\u2013");
-        else if (!sum_.given)
-            sum_box_->setText("no EST.ERR. in this iteration (given after the first)");
-        else if (sum_.converged)
-            sum_box_->setText(QString("converged: leverages add up to %1 for %2 parameters")
-                                  .arg(three(sum_.sum_squares))
-                                  .arg(sum_.free_params));
-        else
-            sum_box_->setText(QString("not converged: (EST.ERR. \u00f7 |unc.|)\u00b2 add up to %1, no leverage")
-                                  .arg(QString::number(sum_.sum_squares, 'g', 5)));
-        sum_box_->setToolTip(
-            "An iteration has converged when its old and new RMS error read the same and its Marquardt "
-            "parameter is 0. Then each used line's (EST.ERR. \u00f7 |uncertainty|)\u00b2 is its leverage, and "
-            "they add up to the parameters the fit varied (a blend counted once).");
+        int far = 0, wild = 0;
+        for (int i = 0; i < t->rows; ++i) {
+            const int l = outlier_level(*t, i, spread_);
+            far += l == 1, wild += l == 2;
+        }
+        spread_box_->setText("robust " + QString::number(spread_.spread, 'f', 4));
+        spread_box_->setToolTip(QString("Robust spread %1: %2 lines beyond 3, %3 beyond 10.\n")
+                                    .arg(spread_.spread, 0, 'f', 4)
+                                    .arg(far)
+                                    .arg(wild) +
+                                about);
     }
 
     void update_columns(const FitTable* t) {
@@ -161,13 +149,15 @@ class Steering : public QObject {
         Hub* hub = &hub_;
         const bool leverage = sum_.converged && sum_.given;
         ExtraLineColumn inf;
-        inf.title = leverage ? "Influence" : "Est. err.\n\u00f7 |unc.|";
-        inf.tip = !sum_.given ? "EST.ERR. \u00f7 |uncertainty|: the listing gives EST.ERR. after the first iteration"
-                  : leverage  ? "EST.ERR. \u00f7 |uncertainty| of each used line; its square is the line's leverage. "
-                                "Near 1 the line alone fixes some combination of parameters, so a wrong "
-                                "assignment hides in the residuals. Above 0.7 highlighted"
-                              : "EST.ERR. \u00f7 |uncertainty| of each used line. This iteration has not converged, "
-                                "so it is no leverage";
+        inf.title = leverage ? "Influence" : "Est. err. \u00f7 unc.";
+        inf.tip = !sum_.given
+                      ? "EST.ERR. \u00f7 |uncertainty|: the listing gives EST.ERR. after the first iteration"
+                  : leverage
+                      ? "EST.ERR. \u00f7 |uncertainty| of each used line; its square is the line's leverage. "
+                        "Near 1 the line alone fixes some combination of parameters, so a wrong "
+                        "assignment hides in the residuals. Above 0.7 highlighted"
+                      : "EST.ERR. \u00f7 |uncertainty| of each used line. This iteration has not converged, "
+                        "so it is no leverage";
         inf.decimals = 3;
         inf.value = [hub](int line) {
             const FitTable* tt = hub->table();
@@ -182,8 +172,9 @@ class Steering : public QObject {
         inf.row_tip = [hub, leverage](int line) -> QString {
             const FitTable* tt = hub->table();
             const double v = tt ? influence(*tt, line) : std::nan("");
-            if (std::isnan(v)) return {};
-            if (!leverage) return QString("EST.ERR. \u00f7 |unc.| %1 (not converged: no leverage)").arg(three(v));
+            // Out of a converged iteration the figure is no leverage: the column says so, the tooltip keeps
+            // quiet.
+            if (std::isnan(v) || !leverage) return {};
             return QString("Influence %1 (leverage %2)%3")
                 .arg(three(v), three(v * v))
                 .arg(v > influence_flag ? ": this line steers the fit" : "");
@@ -191,8 +182,9 @@ class Steering : public QObject {
 
         ExtraLineColumn rs;
         const RatioSpread s = spread_;
-        rs.title = "Residual\n\u00f7 robust";
-        rs.tip = "(residual \u00f7 |uncertainty| \u2212 median) in robust spreads (1.4826 \u00d7 the median absolute "
+        rs.title = "Res. \u00f7 robust";
+        rs.tip = "(residual \u00f7 |uncertainty| \u2212 median) in robust spreads (1.4826 \u00d7 the median "
+                 "absolute "
                  "deviation over the used lines); beyond 3 and 10 the row is highlighted";
         rs.decimals = 1;
         rs.value = [hub, s](int line) {
@@ -218,7 +210,6 @@ class Steering : public QObject {
 
     Hub& hub_;
     QLabel* spread_box_;
-    QLabel* sum_box_;
     QCheckBox* box_ = nullptr;
     QCustomPlot* plot_ = nullptr;
     SpreadRings* rings_ = nullptr;

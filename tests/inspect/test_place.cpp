@@ -135,10 +135,10 @@ TEST_F(Place, TabsInTheirOrderTheLinesInFront) {
     QString front;
     const QStringList order = tabs(&front);
     // The convergence plot is a tab of its own where the window is too narrow to show it beside them.
-    ASSERT_GE(order.size(), 3);
-    EXPECT_EQ(order.mid(0, 3), (QStringList{"Lines", "Parameters", "Correlations"}));
-    if (order.size() == 4) {
-        EXPECT_EQ(order[3], "Convergence");
+    ASSERT_GE(order.size(), 4);
+    EXPECT_EQ(order.mid(0, 4), (QStringList{"Lines", "Parameters", "Correlations", "Histogram"}));
+    if (order.size() == 5) {
+        EXPECT_EQ(order[4], "Convergence");
     }
     EXPECT_EQ(front, "Lines");
     QMenu* menu = view_menu();
@@ -148,14 +148,14 @@ TEST_F(Place, TabsInTheirOrderTheLinesInFront) {
         entries << a->text();
         EXPECT_TRUE(a->isCheckable() && a->isChecked()) << a->text().toStdString();
     }
-    EXPECT_EQ(entries, (QStringList{"Lines", "Parameters", "Correlations", "Convergence"}));
+    EXPECT_EQ(entries, (QStringList{"Lines", "Parameters", "Correlations", "Histogram", "Convergence"}));
     // The context menu of a dock's title or tab offers the same.
     std::unique_ptr<QMenu> context(area()->createPopupMenu());
     ASSERT_NE(context, nullptr);
     QStringList offered;
     for (QAction* a : context->actions())
         if (!a->isSeparator()) offered << a->text();
-    EXPECT_EQ(offered.size(), 4);
+    EXPECT_EQ(offered.size(), 5);
     for (const QString& title : entries) EXPECT_TRUE(offered.contains(title)) << title.toStdString();
 }
 
@@ -191,7 +191,7 @@ TEST_F(Place, TheLayoutAndTheWindowComeBackAtTheNextStart) {
     EXPECT_FALSE(dock("Correlations")->toggleViewAction()->isChecked());
     EXPECT_FALSE(dock("Correlations")->isVisible());
     QString front;
-    EXPECT_EQ(tabs(&front), (QStringList{"Lines", "Parameters"}));
+    EXPECT_EQ(tabs(&front), (QStringList{"Lines", "Parameters", "Histogram"}));
     EXPECT_EQ(front, "Parameters");
     EXPECT_EQ(top()->size(), QSize(1400, 850));
     // And the closed view opens again from the menu, at the start after that too.
