@@ -15,6 +15,7 @@
 
 #include "guess_nqn.h"
 #include "number_text.h"
+#include "report.h"
 #include "scan.h"
 #include "statistics.h"
 #include "store.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* usage_text =
     "usage: fitlens-table --nqn N [--summary | --params | --iterations | --correlations] FILE\n"
     "       fitlens-table --nqn N --stats [--by KEY] FILE\n"
+    "       fitlens-table --nqn N --report OUT.html FILE\n"
     "       fitlens-table --guess-nqn FILE\n"
     "       fitlens-table --help\n"
     "Prints what fitlens reads from the fit listing FILE as CSV on standard output.\n"
@@ -38,6 +40,7 @@ constexpr const char* usage_text =
     "  --by KEY        the groups of --stats: all (the default), kind (microwave, infrared), unc,\n"
     "                  qn:POS (an upper-state quantum number, 1-based), qnbin:POS:WIDTH (its bins),\n"
     "                  comment (the records' comments in NAME.lin beside the listing)\n"
+    "  --report OUT    writes the fit summary of the last iteration to OUT as one HTML file\n"
     "  --guess-nqn     the count of quantum numbers per state the rows fit, or why it cannot tell\n"
     "  --help          print this help and exit\n"
     "Exit status: 0 when read and printed, 1 when refused or unreadable, 2 on bad usage.\n";
@@ -66,7 +69,7 @@ std::string num(double v) {
     return shortest_number(v);
 }
 
-enum class Output { rows, summary, params, iterations, correlations, stats, guess };
+enum class Output { rows, summary, params, iterations, correlations, stats, guess, report };
 
 void print_csv(const FitStore& st) {
     std::string head = "iteration,row";
@@ -228,6 +231,7 @@ int main(int argc, char** argv) {
     Output out = Output::rows;
     const char* path = nullptr;
     std::optional<inspect::stats::GroupKey> by;
+    const char* report = nullptr;
     for (int a = 1; a < argc; ++a) {
         std::string_view arg = argv[a];
         if (arg == "--help") {
@@ -245,6 +249,10 @@ int main(int argc, char** argv) {
             // One output per run: each is a table of its own.
             if (out != Output::rows && out != chosen) return usage();
             out = chosen;
+        } else if (arg == "--report") {
+            if (++a >= argc || (out != Output::rows && out != Output::report)) return usage();
+            report = argv[a];
+            out = Output::report;
         } else if (arg == "--nqn") {
             if (++a >= argc) return usage();
             std::string_view v = argv[a];
@@ -309,6 +317,16 @@ int main(int argc, char** argv) {
             if (print_stats(st, by.value_or(inspect::stats::GroupKey{}), path) != 0) return 1;
             break;
         case Output::guess:
+            break;
+        case Output::report:
+            if (const std::string why = inspect::write_whole_text(
+                    report,
+                    inspect::report_html(inspect::report_source(st, path, inspect::listing_title(path)), 0));
+                !why.empty()) {
+                std::fprintf(stderr, "fitlens-table: %s: cannot write the summary: %s\n", report,
+                             why.c_str());
+                return 1;
+            }
             break;
         }
     } catch (const std::bad_alloc&) {

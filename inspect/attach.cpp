@@ -16,6 +16,7 @@
 #include "runs.h"
 #include "settings.h"
 #include "statistics_view.h"
+#include "steer.h"
 #include "views.h"
 #include "workflow.h"
 
@@ -62,6 +63,9 @@ void inspect_attach(int panel) {
     // Before the session commands: Run fit writes into it.
     docked.fit_log = attach_fit_log();
     docked.statistics = attach_statistics(*the_hub);
+    attach_steering(*the_hub);
+    docked.histogram = attach_histogram(*the_hub);
+    attach_publish(*the_hub, fit_views() ? fit_views()->params()->table() : nullptr);
     attach_workflow(*the_hub);
     const RunsDocks runs = attach_runs(*the_hub);
     docked.runs = runs.runs;

@@ -32,11 +32,12 @@ struct Slot {
 };
 
 // The tabs below the graph, left to right. Finding the bad lines comes first: that tab is in front.
-constexpr std::array<Slot, 7> tabs{{
+constexpr std::array<Slot, 8> tabs{{
     {&DockedViews::lines, "linesView", "Lines"},
     {&DockedViews::parameters, "parametersView", "Parameters"},
     {&DockedViews::correlations, "correlationView", "Correlations"},
     {&DockedViews::statistics, "statisticsView", "Statistics"},
+    {&DockedViews::histogram, "histogramView", "Histogram"},
     {&DockedViews::runs, "runsView", "Runs"},
     {&DockedViews::comparison, "comparisonView", "Comparison"},
     {&DockedViews::fit_log, "fitLogView", "Fit log"},

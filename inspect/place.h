@@ -19,6 +19,7 @@ struct DockedViews {
     QWidget* runs = nullptr;
     QWidget* comparison = nullptr;
     QWidget* statistics = nullptr;
+    QWidget* histogram = nullptr;
 };
 
 // Docks the views below the graph as tabs in a fixed order, the lines table in front; gives the window

@@ -79,8 +79,12 @@ class GraphReadout : public QObject {
         }
         if (!hits.empty()) {
             const int row = drawn.items[static_cast<std::size_t>(hits.front())].row;
-            QToolTip::showText(e->globalPos(),
-                               t ? hover_text(*t, row, decimals_, hits.size() - 1) : QString(), plot_);
+            QString text = t ? hover_text(*t, row, decimals_, hits.size() - 1) : QString();
+            // What the views that add columns to the lines table say of the line.
+            for (const ExtraLineColumn& c : hub_.lines_columns().columns())
+                if (t && c.row_tip && !c.row_tip(row).isEmpty())
+                    text += "<br>" + c.row_tip(row).toHtmlEscaped();
+            QToolTip::showText(e->globalPos(), text, plot_);
         } else if (QWidget* holder = plot_->parentWidget()) {
             QToolTip::showText(e->globalPos(),
                                holder->toolTip() +

@@ -204,9 +204,14 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
     if (!table_ || !index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
     const int line = shown_[static_cast<std::size_t>(index.row())];
     if (role == exact_role) return section_text(line, index.column(), true);
+    if (role == Qt::BackgroundRole) return extra_background(line, index.column());
     if (index.column() >= line_column_count) {
         if (role == Qt::DisplayRole) return section_text(line, index.column(), false);
         if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole) {
+            const QString notes = extra_notes(line);
+            return notes.isEmpty() ? QVariant() : QVariant(notes.mid(1));
+        }
         return {};
     }
     const auto column = static_cast<LineColumn>(index.column());
@@ -245,11 +250,32 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
                 QStringLiteral("\nHeld back by the map: by its threshold, or a bubble the graph cannot show");
         if (map_mode_ && state_[static_cast<std::size_t>(line)] == not_drawn)
             tip += QStringLiteral("\nNot drawn: left out by the map's change filters, or uncertainty 0");
-        return tip;
+        return tip + extra_notes(line);
     }
     default:
         return {};
     }
+}
+
+QVariant LinesModel::extra_background(int line, int section) const {
+    int level = 0;
+    for (std::size_t k = 0; k < extra_.size(); ++k) {
+        const ExtraLineColumn& e = extra_[k];
+        if (e.flag && (e.flag_row || section == line_column_count + static_cast<int>(k)))
+            level = std::max(level, e.flag(line));
+    }
+    if (level <= 0) return {};
+    return QBrush(level >= 2 ? QColor(255, 190, 180) : QColor(255, 236, 170));
+}
+
+QString LinesModel::extra_notes(int line) const {
+    QString notes;
+    for (const ExtraLineColumn& e : extra_)
+        if (e.row_tip) {
+            const QString n = e.row_tip(line);
+            if (!n.isEmpty()) notes += "\n" + n;
+        }
+    return notes;
 }
 
 QVariant LinesModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -72,6 +72,10 @@ class LinesModel : public QAbstractTableModel {
     void take_decimals();
     void apply_filter();
     std::vector<int> ordered_rows() const;
+    // What the added columns say of a row: the background of its cell in `section`, and their notes
+    // (each after a line break) for its tooltips.
+    QVariant extra_background(int line, int section) const;
+    QString extra_notes(int line) const;
 
     const FitTable* table_ = nullptr;
     QString unit_ = QStringLiteral("MHz");

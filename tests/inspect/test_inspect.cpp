@@ -698,9 +698,12 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     EXPECT_EQ(
         copied[0].toStdString(),
         "Line\tUpper\tLower\tMeasured (MHz)\tCalculated (MHz)\tResidual (MHz)\tUncertainty (MHz)\tResidual ÷ "
-        "unc.\tEst. error (MHz)\tBlend weight\tUsed in fit");
-    EXPECT_EQ(copied[1].toStdString(),
-              "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno");
+        "unc.\tEst. error (MHz)\tBlend weight\tUsed in fit\tEst. err. ÷ unc.\tRes. ÷ robust");
+    // The added columns: EST.ERR. ÷ |unc.| of a used line, and (ratio − 3.5) ÷ (1.4826 × 2), the median and
+    // the median absolute deviation of the used lines' ratios 1, 2, 5, 6.
+    EXPECT_EQ(
+        copied[1].toStdString(),
+        "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno\t\t-7.2507756643734");
     EXPECT_TRUE(copied[2].startsWith("5\t9 1 8\t8 1 7\t88001.5\t")) << copied[2].toStdString();
 
     // Save as CSV writes every row the table shows, in its order.
@@ -714,9 +717,11 @@ TEST_F(Inspect, CopyAndSaveTheTableAsText) {
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_TRUE(lines[0].startsWith("Line,Upper,Lower,Measured (MHz),"));
-    EXPECT_EQ(lines[3].toStdString(), "4,5 0 5,4 0 4,1250.6705,1250.6655,0.005,-0.001,5,0,,yes");
-    EXPECT_EQ(lines[4].toStdString(), "3,7 2 6,6 2 5,1012345.678,1012345.478,0.2,0.1,2,0.002,0.415,yes");
-    EXPECT_EQ(lines[6].toStdString(), "6,3 1 2,2 1 1,23456.789,23456.789,0,0,,0,,yes");
+    EXPECT_EQ(lines[3].toStdString(),
+              "4,5 0 5,4 0 4,1250.6705,1250.6655,0.005,-0.001,5,0,,yes,,0.5058680696074465");
+    EXPECT_EQ(lines[4].toStdString(),
+              "3,7 2 6,6 2 5,1012345.678,1012345.478,0.2,0.1,2,0.002,0.415,yes,0.02,-0.5058680696074465");
+    EXPECT_EQ(lines[6].toStdString(), "6,3 1 2,2 1 1,23456.789,23456.789,0,0,,0,,yes,,");
 
     // A file that cannot be written says so, naming it.
     const QString bad = dir.filePath("missing/lines.csv");
@@ -758,7 +763,8 @@ TEST_F(Inspect, TheTooltipShowsEachNumberAsTheTableDoes) {
 TEST_F(Inspect, CopyTakesTheSelectedRowsOrEveryRow) {
     const std::string header =
         "Line\tUpper\tLower\tMeasured (MHz)\tCalculated (MHz)\tResidual (MHz)\t"
-        "Uncertainty (MHz)\tResidual ÷ unc.\tEst. error (MHz)\tBlend weight\tUsed in fit";
+        "Uncertainty (MHz)\tResidual ÷ unc.\tEst. error (MHz)\tBlend weight\tUsed in fit\tEst. err. ÷ unc.\t"
+        "Res. ÷ robust";
     auto* copy = top()->findChild<QPushButton*>("copyLinesButton");
     ASSERT_NE(copy, nullptr);
     table()->clearSelection();
@@ -768,9 +774,10 @@ TEST_F(Inspect, CopyTakesTheSelectedRowsOrEveryRow) {
     ASSERT_EQ(copied.size(), 7) << QApplication::clipboard()->text().toStdString();
     EXPECT_EQ(copied[0].toStdString(), header);
     // Worst first, as the table shows them.
-    EXPECT_EQ(copied[1].toStdString(),
-              "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno");
-    EXPECT_EQ(copied[6].toStdString(), "6\t3 1 2\t2 1 1\t23456.789\t23456.789\t0\t0\t\t0\t\tyes");
+    EXPECT_EQ(
+        copied[1].toStdString(),
+        "2\t14 2 12\t15 1 15\t14587.8449\t14588.7449\t-0.9\t0.05\t-18\t0.0021\t\tno\t\t-7.2507756643734");
+    EXPECT_EQ(copied[6].toStdString(), "6\t3 1 2\t2 1 1\t23456.789\t23456.789\t0\t0\t\t0\t\tyes\t\t");
 
     hub().select(2);
     QApplication::clipboard()->clear();
@@ -779,7 +786,8 @@ TEST_F(Inspect, CopyTakesTheSelectedRowsOrEveryRow) {
     ASSERT_EQ(copied.size(), 2);
     EXPECT_EQ(copied[0].toStdString(), header);
     EXPECT_EQ(copied[1].toStdString(),
-              "3\t7 2 6\t6 2 5\t1012345.678\t1012345.478\t0.2\t0.1\t2\t0.002\t0.415\tyes");
+              "3\t7 2 6\t6 2 "
+              "5\t1012345.678\t1012345.478\t0.2\t0.1\t2\t0.002\t0.415\tyes\t0.02\t-0.5058680696074465");
 }
 
 struct SaveButton {

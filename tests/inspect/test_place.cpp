@@ -135,11 +135,11 @@ TEST_F(Place, TabsInTheirOrderTheLinesInFront) {
     QString front;
     const QStringList order = tabs(&front);
     // The convergence plot is a tab of its own where the window is too narrow to show it beside them.
-    ASSERT_GE(order.size(), 7);
-    EXPECT_EQ(order.mid(0, 7), (QStringList{"Lines", "Parameters", "Correlations", "Statistics", "Runs",
-                                            "Comparison", "Fit log"}));
-    if (order.size() == 8) {
-        EXPECT_EQ(order[7], "Convergence");
+    ASSERT_GE(order.size(), 8);
+    EXPECT_EQ(order.mid(0, 8), (QStringList{"Lines", "Parameters", "Correlations", "Statistics", "Histogram",
+                                            "Runs", "Comparison", "Fit log"}));
+    if (order.size() == 9) {
+        EXPECT_EQ(order[8], "Convergence");
     }
     EXPECT_EQ(front, "Lines");
     QMenu* menu = view_menu();
@@ -149,15 +149,15 @@ TEST_F(Place, TabsInTheirOrderTheLinesInFront) {
         entries << a->text();
         EXPECT_TRUE(a->isCheckable() && a->isChecked()) << a->text().toStdString();
     }
-    EXPECT_EQ(entries, (QStringList{"Lines", "Parameters", "Correlations", "Statistics", "Runs", "Comparison",
-                                    "Fit log", "Convergence"}));
+    EXPECT_EQ(entries, (QStringList{"Lines", "Parameters", "Correlations", "Statistics", "Histogram", "Runs",
+                                    "Comparison", "Fit log", "Convergence"}));
     // The context menu of a dock's title or tab offers the same.
     std::unique_ptr<QMenu> context(area()->createPopupMenu());
     ASSERT_NE(context, nullptr);
     QStringList offered;
     for (QAction* a : context->actions())
         if (!a->isSeparator()) offered << a->text();
-    EXPECT_EQ(offered.size(), 8);
+    EXPECT_EQ(offered.size(), 9);
     for (const QString& title : entries) EXPECT_TRUE(offered.contains(title)) << title.toStdString();
 }
 
@@ -193,8 +193,8 @@ TEST_F(Place, TheLayoutAndTheWindowComeBackAtTheNextStart) {
     EXPECT_FALSE(dock("Correlations")->toggleViewAction()->isChecked());
     EXPECT_FALSE(dock("Correlations")->isVisible());
     QString front;
-    EXPECT_EQ(tabs(&front),
-              (QStringList{"Lines", "Parameters", "Statistics", "Runs", "Comparison", "Fit log"}));
+    EXPECT_EQ(tabs(&front), (QStringList{"Lines", "Parameters", "Statistics", "Histogram", "Runs",
+                                         "Comparison", "Fit log"}));
     EXPECT_EQ(front, "Parameters");
     EXPECT_EQ(top()->size(), QSize(1400, 850));
     // And the closed view opens again from the menu, at the start after that too.

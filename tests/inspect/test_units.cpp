@@ -208,8 +208,9 @@ TEST_F(Units, CopiesAndCsvWriteTheShortestDigitsThatReadBack) {
     ASSERT_EQ(copied.size(), 3);
     const int first = copied[1].startsWith("1\t") ? 1 : 2, second = 3 - first;
     EXPECT_EQ(copied[first].section('\t', 3).toStdString(),
-              "715392.98\t715392.93\t0.05\t0.05\t1\t1e-300\t\tyes");
-    EXPECT_EQ(copied[second].section('\t', 3).toStdString(), "0.05\t0.1\t-0.05\t0.1\t-0.5\t0.0001\t\tyes");
+              "715392.98\t715392.93\t0.05\t0.05\t1\t1e-300\t\tyes\t2e-299\t0.6744907594765952");
+    EXPECT_EQ(copied[second].section('\t', 3).toStdString(),
+              "0.05\t0.1\t-0.05\t0.1\t-0.5\t0.0001\t\tyes\t0.001\t-0.6744907594765952");
 
     // The parameters table's CSV, through the real view.
     ParamsView view;

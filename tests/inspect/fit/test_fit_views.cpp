@@ -53,6 +53,11 @@ using namespace inspect;
 namespace {
 
 using inspect::fit_views;
+
+// The lines table's columns before compare mode adds its two: its own 11 and the influence and
+// robust-spread columns that every table has.
+constexpr int steer_columns = 2;
+constexpr int base_columns = 11 + steer_columns;
 using inspect::hub;
 
 // Installs `s` and writes the panel as a load of it does, then runs the load's redraw.
@@ -789,13 +794,13 @@ TEST_F(FitViewsTest, CompareModeDrawsTheReferenceUnderneathAndShowsDifferences) 
 TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
     show_view("Lines");
     QTableView* t = lines_table();
-    ASSERT_EQ(t->model()->columnCount(), 11);
+    ASSERT_EQ(t->model()->columnCount(), base_columns);
     type_iteration(3);
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
     QAbstractItemModel* m = t->model();
-    ASSERT_EQ(m->columnCount(), 13);
-    EXPECT_EQ(m->headerData(11, Qt::Horizontal).toString(), "\u0394 residual (MHz)");
-    EXPECT_EQ(m->headerData(12, Qt::Horizontal).toString(), "\u0394 (residual \u00f7 unc.)");
+    ASSERT_EQ(m->columnCount(), base_columns + 2);
+    EXPECT_EQ(m->headerData(base_columns, Qt::Horizontal).toString(), "\u0394 residual (MHz)");
+    EXPECT_EQ(m->headerData(base_columns + 1, Qt::Horizontal).toString(), "\u0394 (residual \u00f7 unc.)");
 
     // Iteration 3 against 1: residual changes -0.49, 0.29, -0.10, 0, 0.02, -0.40 for rows 1..6, and
     // over the uncertainties -9.8, 5.8, -1.0, 0, 0.4, -20. Sorted by a click, the largest first.
@@ -809,11 +814,12 @@ TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
         if (t->horizontalHeader()->sortIndicatorOrder() != Qt::DescendingOrder) click_header(t, column);
         EXPECT_EQ(rows_shown(), expected) << "column " << column;
     };
-    sorted_largest_first(11, {"1", "6", "2", "3", "5", "4"});
-    EXPECT_EQ(m->index(0, 11).data().toString(), QString::number(0.01 - 0.50, 'g', 6));
-    EXPECT_EQ(m->index(0, 12).data().toString(), QString::number(0.01 / 0.05 - 0.50 / 0.05, 'f', 2));
-    sorted_largest_first(12, {"6", "1", "2", "3", "5", "4"});
-    EXPECT_EQ(m->index(0, 12).data().toString(), "-20.00");
+    sorted_largest_first(base_columns, {"1", "6", "2", "3", "5", "4"});
+    EXPECT_EQ(m->index(0, base_columns).data().toString(), QString::number(0.01 - 0.50, 'g', 6));
+    EXPECT_EQ(m->index(0, base_columns + 1).data().toString(),
+              QString::number(0.01 / 0.05 - 0.50 / 0.05, 'f', 2));
+    sorted_largest_first(base_columns + 1, {"6", "1", "2", "3", "5", "4"});
+    EXPECT_EQ(m->index(0, base_columns + 1).data().toString(), "-20.00");
 
     // Copies carry the differences, exactly.
     t->setFocus();
@@ -824,29 +830,29 @@ TEST_F(FitViewsTest, CompareAddsSortableDifferencesToTheLinesTable) {
     ASSERT_EQ(copied.size(), 2);
     EXPECT_TRUE(copied[0].endsWith("\t\u0394 residual (MHz)\t\u0394 (residual \u00f7 unc.)"))
         << copied[0].toStdString();
-    EXPECT_DOUBLE_EQ(copied[1].split('\t')[11].toDouble(), 0.00 - 0.40);
+    EXPECT_DOUBLE_EQ(copied[1].split('\t')[base_columns].toDouble(), 0.00 - 0.40);
 
     // Another reference changes the differences: iteration 2, where row 6's residual was 0.01.
     QSpinBox* spin = fit_views()->reference_spin();
     spin->setFocus();
     QTest::keyClick(spin, Qt::Key_Up);
-    EXPECT_EQ(m->columnCount(), 13);
+    EXPECT_EQ(m->columnCount(), base_columns + 2);
     EXPECT_EQ(rows_shown()[0], "6");
-    EXPECT_EQ(m->index(0, 11).data().toString(), QString::number(0.00 - 0.01, 'g', 6));
+    EXPECT_EQ(m->index(0, base_columns).data().toString(), QString::number(0.00 - 0.01, 'g', 6));
 
     // A new load while sorted by a difference: the differences are the new listing's.
     spin->setFocus();
     QTest::keyClick(spin, Qt::Key_Down);
-    sorted_largest_first(11, {"1", "6", "2", "3", "5", "4"});
+    sorted_largest_first(base_columns, {"1", "6", "2", "3", "5", "4"});
     install(asym_store());
     type_iteration(3);
-    ASSERT_EQ(m->columnCount(), 13);
+    ASSERT_EQ(m->columnCount(), base_columns + 2);
     EXPECT_EQ(fit_views()->reference(), 1); // a new listing compares with its first iteration again
     EXPECT_EQ(rows_shown(), (QStringList{"1", "6", "2", "3", "5", "4"}));
 
     // Off: the table's own columns, in its own default order (worst residual / uncertainty first).
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
-    EXPECT_EQ(m->columnCount(), 11);
+    EXPECT_EQ(m->columnCount(), base_columns);
     EXPECT_EQ(t->horizontalHeader()->sortIndicatorSection(), static_cast<int>(LineColumn::ratio));
 }
 
@@ -871,10 +877,11 @@ TEST_F(FitViewsTest, CompareSaysWhenTheTablesHoldDifferentLines) {
     if (t->horizontalHeader()->sortIndicatorOrder() != Qt::AscendingOrder) click_header(t, 0);
     QAbstractItemModel* m = t->model();
     ASSERT_EQ(m->rowCount(), 6);
-    EXPECT_EQ(m->index(0, 11).data().toString(), QString::number(0.01 - 0.40, 'g', 6)); // the 54633 MHz line
-    EXPECT_EQ(m->index(1, 11).data().toString(), QString::number(-0.01 + 0.30, 'g', 6));
-    EXPECT_EQ(m->index(5, 11).data().toString(), "\u2014"); // not in iteration 1
-    EXPECT_EQ(m->index(5, 12).data().toString(), "\u2014");
+    EXPECT_EQ(m->index(0, base_columns).data().toString(),
+              QString::number(0.01 - 0.40, 'g', 6)); // the 54633 MHz line
+    EXPECT_EQ(m->index(1, base_columns).data().toString(), QString::number(-0.01 + 0.30, 'g', 6));
+    EXPECT_EQ(m->index(5, base_columns).data().toString(), "\u2014"); // not in iteration 1
+    EXPECT_EQ(m->index(5, base_columns + 1).data().toString(), "\u2014");
 }
 
 // A redraw that leaves the differences as they were (another plot of the same iteration, the same
@@ -892,8 +899,8 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
     type_iteration(2);
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
     QAbstractItemModel* m = t->model();
-    ASSERT_EQ(m->columnCount(), 13);
-    click_header(t, 11);
+    ASSERT_EQ(m->columnCount(), base_columns + 2);
+    click_header(t, base_columns);
 
     // A line picked halfway down, then the table scrolled on to its end, past the line.
     QScrollBar* bar = t->verticalScrollBar();
@@ -916,7 +923,7 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
         return rows;
     };
     const QStringList order = rows_shown();
-    const QString last_difference = m->index(m->rowCount() - 1, 11).data().toString();
+    const QString last_difference = m->index(m->rowCount() - 1, base_columns).data().toString();
 
     const auto expect_in_place = [&](const char* after) {
         QApplication::processEvents();
@@ -927,8 +934,8 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
         EXPECT_EQ(m->index(selected[0].row(), 0).data().toString(), line) << after;
         EXPECT_EQ(t->currentIndex().row(), picked) << after;
         EXPECT_EQ(rows_shown(), order) << after;
-        EXPECT_EQ(m->columnCount(), 13) << after;
-        EXPECT_EQ(m->index(m->rowCount() - 1, 11).data().toString(), last_difference) << after;
+        EXPECT_EQ(m->columnCount(), base_columns + 2) << after;
+        EXPECT_EQ(m->index(m->rowCount() - 1, base_columns).data().toString(), last_difference) << after;
     };
     choose_mode(1);
     ASSERT_EQ(geti(PANEL_PLOTMODE), 3);
@@ -943,7 +950,7 @@ TEST_F(FitViewsTest, ARedrawInCompareModeKeepsTheLinesTablesPlace) {
     spin->setFocus();
     QTest::keyClick(spin, Qt::Key_Up);
     ASSERT_EQ(fit_views()->reference(), 2);
-    EXPECT_EQ(m->index(0, 11).data().toString(), "0");
+    EXPECT_EQ(m->index(0, base_columns).data().toString(), "0");
 }
 
 // Every row of a view's model, its first column (the lines table's line number), in the order shown.
@@ -978,9 +985,9 @@ TEST_F(FitViewsTest, TheHubOwnsCompareModeAndTheLinesTableFollowsIt) {
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(comparison.matched(), store_table(2));
     EXPECT_EQ(comparison.matched_reference(), store_table(0));
-    ASSERT_EQ(m->columnCount(), 13);
-    EXPECT_EQ(hub()->lines_columns().count(), 2);
-    EXPECT_EQ(m->index(0, 11).data().toString(), "-0.49"); // 0.01 - 0.50
+    ASSERT_EQ(m->columnCount(), base_columns + 2);
+    EXPECT_EQ(hub()->lines_columns().count(), steer_columns + 2);
+    EXPECT_EQ(m->index(0, base_columns).data().toString(), "-0.49"); // 0.01 - 0.50
 
     // Stepped up in the spin box: the hub's reference, its pairing and the table's columns follow.
     QSpinBox* spin = fit_views()->reference_spin();
@@ -989,17 +996,20 @@ TEST_F(FitViewsTest, TheHubOwnsCompareModeAndTheLinesTableFollowsIt) {
     EXPECT_EQ(comparison.reference(), 2);
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(comparison.matched_reference(), store_table(1));
-    EXPECT_NE(m->headerData(11, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("iteration 2's"), -1);
-    EXPECT_EQ(m->index(0, 11).data().toString(), "-0.01"); // 0.01 - 0.02
-    EXPECT_EQ(m->index(5, 12).data().toString(), "-0.50"); // (0.00 - 0.01) / 0.02
+    EXPECT_NE(
+        m->headerData(base_columns, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("iteration 2's"), -1);
+    EXPECT_EQ(m->index(0, base_columns).data().toString(), "-0.01");     // 0.01 - 0.02
+    EXPECT_EQ(m->index(5, base_columns + 1).data().toString(), "-0.50"); // (0.00 - 0.01) / 0.02
 
     // Set in the hub: the spin box, the parameters and the lines table show it.
     comparison.set_reference(3);
     EXPECT_EQ(spin->value(), 3);
     EXPECT_EQ(fit_views()->params()->table()->model()->headerData(ColReference, Qt::Horizontal).toString(),
               "Iteration 3");
-    EXPECT_NE(m->headerData(12, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("iteration 3"), -1);
-    EXPECT_EQ(m->index(0, 11).data().toString(), "0");
+    EXPECT_NE(
+        m->headerData(base_columns + 1, Qt::Horizontal, Qt::ToolTipRole).toString().indexOf("iteration 3"),
+        -1);
+    EXPECT_EQ(m->index(0, base_columns).data().toString(), "0");
     comparison.set_reference(9); // held to the listing's iterations
     EXPECT_EQ(comparison.reference(), 3);
 
@@ -1007,8 +1017,8 @@ TEST_F(FitViewsTest, TheHubOwnsCompareModeAndTheLinesTableFollowsIt) {
     comparison.set_on(false);
     EXPECT_FALSE(fit_views()->compare_box()->isChecked());
     EXPECT_FALSE(spin->isEnabled());
-    EXPECT_EQ(m->columnCount(), 11);
-    EXPECT_EQ(hub()->lines_columns().count(), 0);
+    EXPECT_EQ(m->columnCount(), base_columns);
+    EXPECT_EQ(hub()->lines_columns().count(), steer_columns);
     EXPECT_TRUE(comparison.row_match().ref_row.empty());
 }
 
@@ -1080,26 +1090,26 @@ TEST_F(FitViewsTest, AViewAddedLaterTakesTheHubsState) {
     ASSERT_NE(t, nullptr);
     QAbstractItemModel* m = t->model();
     ASSERT_EQ(m->rowCount(), 6);
-    ASSERT_EQ(m->columnCount(), 13);
-    EXPECT_EQ(m->headerData(11, Qt::Horizontal).toString(), "\u0394 residual (MHz)");
+    ASSERT_EQ(m->columnCount(), base_columns + 2);
+    EXPECT_EQ(m->headerData(base_columns, Qt::Horizontal).toString(), "\u0394 residual (MHz)");
     ASSERT_TRUE(t->currentIndex().isValid());
     EXPECT_EQ(m->index(t->currentIndex().row(), 0).data().toString(), "5");
-    EXPECT_EQ(m->index(t->currentIndex().row(), 11).data().toString(), "0.02"); // -0.03 + 0.05
+    EXPECT_EQ(m->index(t->currentIndex().row(), base_columns).data().toString(), "0.02"); // -0.03 + 0.05
 
     // Another view adds a column through the hub; both tables show it, sort by it, and lose it with it.
     auto other = std::make_unique<QObject>();
     hub()->lines_columns().set(other.get(), {{"Twice the line", "A column of another view",
                                               [](int line) { return 2.0 * (line + 1); }, 0}});
-    ASSERT_EQ(m->columnCount(), 14);
-    EXPECT_EQ(m->headerData(13, Qt::Horizontal).toString(), "Twice the line");
-    EXPECT_EQ(lines_table()->model()->columnCount(), 14);
-    click_header(t, 13);
-    if (t->horizontalHeader()->sortIndicatorOrder() != Qt::DescendingOrder) click_header(t, 13);
+    ASSERT_EQ(m->columnCount(), base_columns + 3);
+    EXPECT_EQ(m->headerData(base_columns + 2, Qt::Horizontal).toString(), "Twice the line");
+    EXPECT_EQ(lines_table()->model()->columnCount(), base_columns + 3);
+    click_header(t, base_columns + 2);
+    if (t->horizontalHeader()->sortIndicatorOrder() != Qt::DescendingOrder) click_header(t, base_columns + 2);
     EXPECT_EQ(first_column(m), (QStringList{"6", "5", "4", "3", "2", "1"}));
-    EXPECT_EQ(m->index(0, 13).data().toString(), "12");
+    EXPECT_EQ(m->index(0, base_columns + 2).data().toString(), "12");
     other.reset();
-    EXPECT_EQ(m->columnCount(), 13);
-    EXPECT_EQ(lines_table()->model()->columnCount(), 13);
+    EXPECT_EQ(m->columnCount(), base_columns + 2);
+    EXPECT_EQ(lines_table()->model()->columnCount(), base_columns + 2);
     // The sort by the column that went away returns to the table's own, worst residual / uncertainty first.
     EXPECT_EQ(t->horizontalHeader()->sortIndicatorSection(), static_cast<int>(LineColumn::ratio));
     EXPECT_EQ(first_column(m).front(), "5"); // -0.03 / 0.05
@@ -1108,7 +1118,7 @@ TEST_F(FitViewsTest, AViewAddedLaterTakesTheHubsState) {
     hub()->select(0);
     EXPECT_EQ(m->index(t->currentIndex().row(), 0).data().toString(), "1");
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
-    EXPECT_EQ(m->columnCount(), 11);
+    EXPECT_EQ(m->columnCount(), base_columns);
 }
 // What the heat map reads out over cell (1, 0) of each real listing: its first two parameters and their
 // correlation as the listing's matrix writes it ("1  2  0.708367"), to four decimals.
@@ -1182,12 +1192,12 @@ TEST_P(RealListings, EveryViewFollowsTheListing) {
     EXPECT_EQ(fit_views()->reference(), 1);
     const FitTable* last = store_table(nblocks - 1);
     if (last && store_table(0)) {
-        EXPECT_EQ(lines_table()->model()->columnCount(), 13);
+        EXPECT_EQ(lines_table()->model()->columnCount(), base_columns + 2);
         EXPECT_GT(fit_views()->row_match().matched, 0);
         EXPECT_FALSE(fit_views()->compare_note()->text().isEmpty());
     }
     QTest::mouseClick(fit_views()->compare_box(), Qt::LeftButton);
-    EXPECT_EQ(lines_table()->model()->columnCount(), 11);
+    EXPECT_EQ(lines_table()->model()->columnCount(), base_columns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RealListings, ::testing::ValuesIn(corpus::listings), [](const auto& info) {
