@@ -269,7 +269,23 @@ QMenu* menu(int panel, const QString& title) {
     }
     for (QAction* a : bar->actions())
         if (a->menu() && a->text() == title) return a->menu();
-    QMenu* m = bar->addMenu(title);
+    // Menus keep the usual order whoever asks first: File, Edit, View, the rest as asked, Help last.
+    const auto rank = [](QString t) {
+        t.remove('&');
+        if (t == "File") return 0;
+        if (t == "Edit") return 1;
+        if (t == "View") return 2;
+        if (t == "Help") return 4;
+        return 3;
+    };
+    QMenu* m = new QMenu(title, bar);
+    QAction* before = nullptr;
+    for (QAction* a : bar->actions())
+        if (rank(a->text()) > rank(title)) {
+            before = a;
+            break;
+        }
+    bar->insertMenu(before, m);
     m->setObjectName(QString(title).remove('&').toLower() + "Menu");
     return m;
 }

@@ -99,7 +99,11 @@ void show_view(const QString& title) {
     for (QTabBar* bar : area()->findChildren<QTabBar*>())
         for (int i = 0; i < bar->count(); ++i)
             if (bar->tabText(i) == title && bar->isVisible()) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                // A tab scrolled out of the bar is chosen as its scroll buttons would bring it in.
+                if (bar->rect().contains(bar->tabRect(i)))
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                else
+                    bar->setCurrentIndex(i);
                 QApplication::processEvents();
             }
 }
@@ -399,6 +403,10 @@ INSTANTIATE_TEST_SUITE_P(Correlations, AllStrong, ::testing::Values(300, 1000));
 TEST_F(FitViewsTest, StrongCellsAreOutlinedOnScreen) {
     CorrelationView* corr = fit_views()->correlations();
     show_view("Correlations");
+    // Cells wide enough that a neighbour's outline stays clear of the pixels sampled, whatever room the
+    // other tabs leave the dock.
+    corr->plot()->resize(corr->plot()->width(), std::max(corr->plot()->height(), 300));
+    corr->plot()->resize(std::max(corr->plot()->width(), 640), corr->plot()->height());
     corr->plot()->replot();
     EXPECT_EQ(corr->plot()->itemCount(), 0);
     const QImage shot = corr->plot()->grab().toImage();
