@@ -223,7 +223,9 @@ class Keyboard : public QObject {
         apply();
         qApp->installEventFilter(this);
         // The views and rows attached after a load take their places too.
-        connect(&hub, &Hub::refreshed, this, [this] { apply(); });
+        connect(&hub, &Hub::refreshed, this, [this](bool listing_changed) {
+            if (listing_changed) apply_soon();
+        });
     }
     ~Keyboard() override { qApp->removeEventFilter(this); }
 
@@ -271,7 +273,10 @@ class Keyboard : public QObject {
                     followed_.insert(d);
                     connect(d, &QObject::destroyed, this, [this, d] { followed_.remove(d); });
                     // A dock brought to the front, sent behind, moved or floated: the order again.
-                    connect(d, &QDockWidget::visibilityChanged, this, [this] { apply_soon(); });
+                    connect(d, &QDockWidget::visibilityChanged, this, [this, d](bool shown) {
+                        if (shown) park(d, false); // at once: a click may give it the focus next
+                        apply_soon();
+                    });
                     connect(d, &QDockWidget::topLevelChanged, this, [this] { apply_soon(); });
                     connect(d, &QDockWidget::dockLocationChanged, this, [this] { apply_soon(); });
                 }

@@ -232,16 +232,26 @@ TEST_F(Keyboard, TablesLetTabGo) {
     EXPECT_NE(QApplication::focusWidget(), table);
 }
 
+// Whether the frame round the graph shows, as drawn: the ring in the highlight colour, or nothing.
+bool frame_lit(QWidget* frame) {
+    const bool said = frame->property("focusShown").toBool();
+    const QImage drawn = frame->grab().toImage();
+    const bool ring = drawn.pixelColor(0, 0) == frame->palette().color(QPalette::Highlight);
+    EXPECT_EQ(said, ring) << "the frame says it shows the focus, but draws otherwise";
+    return said && ring;
+}
+
 TEST_F(Keyboard, GraphTakesFocusByClickAndTabAndShowsIt) {
     auto* frame = plot()->parentWidget()->findChild<QWidget*>("graphFocusFrame");
     ASSERT_NE(frame, nullptr);
     focus(load_button());
-    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame_lit(frame));
 
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, plot()->rect().center());
     ASSERT_TRUE(plot()->hasFocus());
-    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame_lit(frame));
     // Beside the plot: a widget of its own over the graph's edge, not a drawing of the plot.
+    EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->geometry(), plot()->geometry());
     EXPECT_FALSE(frame->mask().contains(frame->rect().center()));
     EXPECT_TRUE(frame->mask().contains(QPoint(0, 0)));
@@ -252,7 +262,7 @@ TEST_F(Keyboard, GraphTakesFocusByClickAndTabAndShowsIt) {
     const int replots = seam::replotCount(panelhandle, PANEL_GRAPH);
     QTest::keyClick(plot(), Qt::Key_Tab);
     EXPECT_FALSE(plot()->hasFocus());
-    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame_lit(frame));
     QApplication::processEvents();
     EXPECT_EQ(seam::replotCount(panelhandle, PANEL_GRAPH), replots);
 
@@ -260,7 +270,27 @@ TEST_F(Keyboard, GraphTakesFocusByClickAndTabAndShowsIt) {
     focus(env::sessionButton("saveDataButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), plot());
-    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame_lit(frame));
+}
+
+// One click on the graph gives it the focus and the frame and selects the line under it, the mouse
+// having come from elsewhere on the graph.
+TEST_F(Keyboard, AClickThatGivesTheGraphFocusStillSelects) {
+    env::loadThroughButton(lines_fit);
+    ASSERT_TRUE(seam::messages().empty());
+    ASSERT_FALSE(drawn.items.empty());
+    focus(load_button());
+    const DrawnItem item = drawn.items.front();
+    const QPoint at(qRound(plot()->xAxis->coordToPixel(item.x)), qRound(plot()->yAxis->coordToPixel(item.y)));
+    ASSERT_TRUE(plot()->axisRect()->rect().contains(at));
+    // The mouse last seen over the graph, away from where the click comes.
+    const QRect area = plot()->axisRect()->rect();
+    const QPoint before(at.x() < area.center().x() ? area.right() - 4 : area.left() + 4,
+                        at.y() < area.center().y() ? area.bottom() - 4 : area.top() + 4);
+    QTest::mouseMove(plot(), before);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(plot()->hasFocus());
+    EXPECT_EQ(inspect::hub()->selected_row(), item.row);
 }
 
 struct Range {
