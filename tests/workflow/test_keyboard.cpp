@@ -280,6 +280,10 @@ TEST_F(Keyboard, AClickThatGivesTheGraphFocusStillSelects) {
     ASSERT_TRUE(seam::messages().empty());
     ASSERT_FALSE(drawn.items.empty());
     focus(load_button());
+    // The replot the load queued lays the axes out where the click will find them.
+    const int replots = seam::replotCount(panelhandle, PANEL_GRAPH);
+    plot()->replot(QCustomPlot::rpQueuedReplot);
+    ASSERT_TRUE(QTest::qWaitFor([replots] { return seam::replotCount(panelhandle, PANEL_GRAPH) > replots; }));
     const DrawnItem item = drawn.items.front();
     const QPoint at(qRound(plot()->xAxis->coordToPixel(item.x)), qRound(plot()->yAxis->coordToPixel(item.y)));
     ASSERT_TRUE(plot()->axisRect()->rect().contains(at));
