@@ -209,6 +209,28 @@ TEST_F(Keyboard, TheDockInFrontIsTheOneTabVisits) {
     EXPECT_TRUE(in_params) << names(visited).join(' ').toStdString();
 }
 
+// By keyboard alone to a dock behind another: Tab to the tabs, an arrow brings the next one to the front,
+// and Tab goes on into it.
+TEST_F(Keyboard, TheTabsLeadToTheDocksBehind) {
+    QTabBar* bar = nullptr;
+    for (QWidget* w : walk(load_button(), Qt::Key_Tab))
+        if (auto* b = qobject_cast<QTabBar*>(w)) bar = b;
+    ASSERT_NE(bar, nullptr) << "Tab never came to the tabs";
+    focus(bar);
+    ASSERT_EQ(bar->tabText(bar->currentIndex()), "Lines");
+    QTest::keyClick(bar, Qt::Key_Right);
+    ASSERT_EQ(bar->tabText(bar->currentIndex()), "Parameters");
+    QDockWidget* params = dock("Parameters");
+    ASSERT_TRUE(QTest::qWaitFor([params] { return !params->widget()->visibleRegion().isEmpty(); }));
+    QTest::keyClick(bar, Qt::Key_Tab);
+    EXPECT_TRUE(params->isAncestorOf(QApplication::focusWidget()))
+        << name_of(QApplication::focusWidget()).toStdString();
+    // Back as the tests found it.
+    focus(bar);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(bar->tabText(bar->currentIndex()), "Lines");
+}
+
 // Tab leaves every table of the window; the arrows still move inside it.
 TEST_F(Keyboard, TablesLetTabGo) {
     env::loadThroughButton(lines_fit);
