@@ -25,27 +25,39 @@ constexpr double key_pan = 0.1; // of the range an arrow moves the view
 constexpr int frame_width = 2;
 
 // The focus frame: a ring over the graph's outer edge, a widget beside the plot (not one of its layers),
-// so that neither the plot's drawing nor its images change, and the mouse goes through it.
+// so that neither the plot's drawing nor its images change, and the mouse goes through it. It stays shown
+// and paints the ring only while the graph has the focus: showing a widget lays its parent out again,
+// which could resize the graph between the press and the release of the click that gave it the focus.
 class FocusFrame : public QWidget {
   public:
     explicit FocusFrame(QWidget* parent) : QWidget(parent) {
         setObjectName("graphFocusFrame");
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        hide();
+        set_lit(false);
     }
     void cover(const QRect& r) {
+        if (r == geometry()) return;
         setGeometry(r);
         setMask(QRegion(rect()).subtracted(
             QRegion(rect().adjusted(frame_width, frame_width, -frame_width, -frame_width))));
-        raise();
+    }
+    void set_lit(bool on) {
+        if (on == lit_ && property("focusShown").isValid()) return;
+        lit_ = on;
+        setProperty("focusShown", on);
+        update();
     }
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        if (!lit_) return;
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Highlight));
     }
+
+  private:
+    bool lit_ = false;
 };
 
 // Watches the mouse without taking its presses, moves and releases (the click selection sees them
@@ -55,7 +67,11 @@ class GraphNavigation : public QObject {
     GraphNavigation(Hub& hub, QCustomPlot* plot) : QObject(&hub), hub_(hub), plot_(plot) {
         band_ = new QRubberBand(QRubberBand::Rectangle, plot_);
         setObjectName("graphNavigation");
-        if (plot_->parentWidget()) frame_ = new FocusFrame(plot_->parentWidget());
+        if (plot_->parentWidget()) {
+            frame_ = new FocusFrame(plot_->parentWidget());
+            show_frame();
+            frame_->show();
+        }
         plot_->installEventFilter(this);
     }
 
@@ -87,8 +103,6 @@ class GraphNavigation : public QObject {
         case QEvent::FocusOut:
         case QEvent::Resize:
         case QEvent::Move:
-        case QEvent::Show:
-        case QEvent::Hide:
             show_frame();
             return false;
         default:
@@ -99,12 +113,8 @@ class GraphNavigation : public QObject {
   private:
     void show_frame() {
         if (!frame_) return;
-        if (plot_->hasFocus() && plot_->isVisible()) {
-            frame_->cover(plot_->geometry());
-            frame_->show();
-        } else {
-            frame_->hide();
-        }
+        frame_->cover(plot_->geometry());
+        frame_->set_lit(plot_->hasFocus());
     }
 
     // The keys of the graph with the focus: arrows pan a tenth of the view, + (or =) zooms in and -

@@ -22,8 +22,10 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace inspect {
 namespace {
@@ -32,6 +34,7 @@ bool tab_stop(const QWidget* w) {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && !w->isWindow();
 }
 
+// Whether `inner` is `outer` or lies within it, across the windows of floating docks too.
 bool holds(const QWidget* outer, const QWidget* inner) {
     for (const QWidget* w = inner; w; w = w->parentWidget())
         if (w == outer) return true;
@@ -223,7 +226,9 @@ class Keyboard : public QObject {
         apply();
         qApp->installEventFilter(this);
         // The views and rows attached after a load take their places too.
-        connect(&hub, &Hub::refreshed, this, [this] { apply(); });
+        connect(&hub, &Hub::refreshed, this, [this](bool listing_changed) {
+            if (listing_changed) apply_soon();
+        });
     }
     ~Keyboard() override { qApp->removeEventFilter(this); }
 
@@ -271,7 +276,10 @@ class Keyboard : public QObject {
                     followed_.insert(d);
                     connect(d, &QObject::destroyed, this, [this, d] { followed_.remove(d); });
                     // A dock brought to the front, sent behind, moved or floated: the order again.
-                    connect(d, &QDockWidget::visibilityChanged, this, [this] { apply_soon(); });
+                    connect(d, &QDockWidget::visibilityChanged, this, [this, d](bool shown) {
+                        if (shown) park(d, false); // at once: a click may give it the focus next
+                        apply_soon();
+                    });
                     connect(d, &QDockWidget::topLevelChanged, this, [this] { apply_soon(); });
                     connect(d, &QDockWidget::dockLocationChanged, this, [this] { apply_soon(); });
                 }
@@ -306,17 +314,12 @@ class Keyboard : public QObject {
         }
     }
 
-    bool ours(const QWidget* w) const {
-        for (; w; w = w->parentWidget())
-            if (w == top_) return true;
-        return false;
-    }
-
     void dialog_opens() {
         if (return_to_) return; // a dialog opened from another: back to where the first one was opened
+        // The window's floating docks count as the window: their parents lead to it.
         QWidget* focus = QApplication::focusWidget();
-        if (!ours(focus)) focus = top_ ? top_->focusWidget() : nullptr;
-        if (ours(focus)) return_to_ = focus;
+        if (!holds(top_, focus)) focus = top_ ? top_->focusWidget() : nullptr;
+        if (focus && holds(top_, focus)) return_to_ = focus;
     }
 
     void dialog_closed() {

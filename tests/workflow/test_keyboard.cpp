@@ -209,6 +209,28 @@ TEST_F(Keyboard, TheDockInFrontIsTheOneTabVisits) {
     EXPECT_TRUE(in_params) << names(visited).join(' ').toStdString();
 }
 
+// By keyboard alone to a dock behind another: Tab to the tabs, an arrow brings the next one to the front,
+// and Tab goes on into it.
+TEST_F(Keyboard, TheTabsLeadToTheDocksBehind) {
+    QTabBar* bar = nullptr;
+    for (QWidget* w : walk(load_button(), Qt::Key_Tab))
+        if (auto* b = qobject_cast<QTabBar*>(w)) bar = b;
+    ASSERT_NE(bar, nullptr) << "Tab never came to the tabs";
+    focus(bar);
+    ASSERT_EQ(bar->tabText(bar->currentIndex()), "Lines");
+    QTest::keyClick(bar, Qt::Key_Right);
+    ASSERT_EQ(bar->tabText(bar->currentIndex()), "Parameters");
+    QDockWidget* params = dock("Parameters");
+    ASSERT_TRUE(QTest::qWaitFor([params] { return !params->widget()->visibleRegion().isEmpty(); }));
+    QTest::keyClick(bar, Qt::Key_Tab);
+    EXPECT_TRUE(params->isAncestorOf(QApplication::focusWidget()))
+        << name_of(QApplication::focusWidget()).toStdString();
+    // Back as the tests found it.
+    focus(bar);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(bar->tabText(bar->currentIndex()), "Lines");
+}
+
 // Tab leaves every table of the window; the arrows still move inside it.
 TEST_F(Keyboard, TablesLetTabGo) {
     env::loadThroughButton(lines_fit);
@@ -232,16 +254,26 @@ TEST_F(Keyboard, TablesLetTabGo) {
     EXPECT_NE(QApplication::focusWidget(), table);
 }
 
+// Whether the frame round the graph shows, as drawn: the ring in the highlight colour, or nothing.
+bool frame_lit(QWidget* frame) {
+    const bool said = frame->property("focusShown").toBool();
+    const QImage drawn = frame->grab().toImage();
+    const bool ring = drawn.pixelColor(0, 0) == frame->palette().color(QPalette::Highlight);
+    EXPECT_EQ(said, ring) << "the frame says it shows the focus, but draws otherwise";
+    return said && ring;
+}
+
 TEST_F(Keyboard, GraphTakesFocusByClickAndTabAndShowsIt) {
     auto* frame = plot()->parentWidget()->findChild<QWidget*>("graphFocusFrame");
     ASSERT_NE(frame, nullptr);
     focus(load_button());
-    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame_lit(frame));
 
     QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, plot()->rect().center());
     ASSERT_TRUE(plot()->hasFocus());
-    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame_lit(frame));
     // Beside the plot: a widget of its own over the graph's edge, not a drawing of the plot.
+    EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->geometry(), plot()->geometry());
     EXPECT_FALSE(frame->mask().contains(frame->rect().center()));
     EXPECT_TRUE(frame->mask().contains(QPoint(0, 0)));
@@ -252,7 +284,7 @@ TEST_F(Keyboard, GraphTakesFocusByClickAndTabAndShowsIt) {
     const int replots = seam::replotCount(panelhandle, PANEL_GRAPH);
     QTest::keyClick(plot(), Qt::Key_Tab);
     EXPECT_FALSE(plot()->hasFocus());
-    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame_lit(frame));
     QApplication::processEvents();
     EXPECT_EQ(seam::replotCount(panelhandle, PANEL_GRAPH), replots);
 
@@ -260,7 +292,31 @@ TEST_F(Keyboard, GraphTakesFocusByClickAndTabAndShowsIt) {
     focus(env::sessionButton("saveDataButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), plot());
-    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame_lit(frame));
+}
+
+// One click on the graph gives it the focus and the frame and selects the line under it, the mouse
+// having come from elsewhere on the graph.
+TEST_F(Keyboard, AClickThatGivesTheGraphFocusStillSelects) {
+    env::loadThroughButton(lines_fit);
+    ASSERT_TRUE(seam::messages().empty());
+    ASSERT_FALSE(drawn.items.empty());
+    focus(load_button());
+    // The replot the load queued lays the axes out where the click will find them.
+    const int replots = seam::replotCount(panelhandle, PANEL_GRAPH);
+    plot()->replot(QCustomPlot::rpQueuedReplot);
+    ASSERT_TRUE(QTest::qWaitFor([replots] { return seam::replotCount(panelhandle, PANEL_GRAPH) > replots; }));
+    const DrawnItem item = drawn.items.front();
+    const QPoint at(qRound(plot()->xAxis->coordToPixel(item.x)), qRound(plot()->yAxis->coordToPixel(item.y)));
+    ASSERT_TRUE(plot()->axisRect()->rect().contains(at));
+    // The mouse last seen over the graph, away from where the click comes.
+    const QRect area = plot()->axisRect()->rect();
+    const QPoint before(at.x() < area.center().x() ? area.right() - 4 : area.left() + 4,
+                        at.y() < area.center().y() ? area.bottom() - 4 : area.top() + 4);
+    QTest::mouseMove(plot(), before);
+    QTest::mouseClick(plot(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(plot()->hasFocus());
+    EXPECT_EQ(inspect::hub()->selected_row(), item.row);
 }
 
 struct Range {
