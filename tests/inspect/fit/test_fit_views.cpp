@@ -405,8 +405,12 @@ TEST_F(FitViewsTest, StrongCellsAreOutlinedOnScreen) {
     show_view("Correlations");
     // Cells wide enough that a neighbour's outline stays clear of the pixels sampled, whatever room the
     // other tabs leave the dock.
-    corr->plot()->resize(corr->plot()->width(), std::max(corr->plot()->height(), 300));
-    corr->plot()->resize(std::max(corr->plot()->width(), 640), corr->plot()->height());
+    struct KeepSize {
+        QWidget* w;
+        QSize was;
+        ~KeepSize() { w->resize(was); }
+    } keep{corr->plot(), corr->plot()->size()};
+    corr->plot()->resize(std::max(keep.was.width(), 640), std::max(keep.was.height(), 300));
     corr->plot()->replot();
     EXPECT_EQ(corr->plot()->itemCount(), 0);
     const QImage shot = corr->plot()->grab().toImage();
