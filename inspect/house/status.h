@@ -14,7 +14,7 @@ enum class NoteSource {
     display, // the redraw's note joined with the axes' (display's redraw_note and axes_note)
     load,    // what the last load could not read: an incomplete listing's last line
     follow,  // a reload, the watcher or a drop
-    busy,    // a long read under way
+    busy,    // a long read, or a fit run, under way
     count,   // the warning of a listing read with a count of quantum numbers its rows do not fit
     listing, // the listing shown and when it was loaded
 };

@@ -11,7 +11,8 @@ class Hub;
 // "Reload when the file changes" (off) below them, "Save image as…" and "Save data as…" below the BMP
 // export, loading a file dropped on the window, the busy state of a long load, and the warning of a
 // listing read with a count of quantum numbers per state its rows do not fit, with its "Read again
-// with N" button beside the status line. Called once, from inspect_attach, after the views.
+// with N" button beside the status line; "Run fit" (Ctrl+R) beside Reload with its Fit menu (run_fit.h).
+// Called once, from inspect_attach, after the views.
 void attach_workflow(Hub& hub);
 
 } // namespace inspect

@@ -103,6 +103,8 @@ class RunFit : public ::testing::Test {
         if (env::watch_box()->isChecked()) QTest::mouseClick(env::watch_box(), Qt::LeftButton);
         follower()->set_settle_ms(env::testSettleMs);
         folder = dir.path();
+        // The log keeps the runs of earlier tests: a test reads what came after this.
+        logMark = logText().size();
     }
     void TearDown() override {
         if (runner()->running()) {
@@ -144,9 +146,13 @@ class RunFit : public ::testing::Test {
         return ended.size() == 1;
     }
 
+    // What the Fit log says since the test began.
+    QString logNow() const { return logText().mid(logMark); }
+
     QTemporaryDir dir;
     QString folder;
     QString program;
+    qsizetype logMark = 0;
 };
 
 TEST_F(RunFit, TheRealProgramRunsTheListingIsReadOnceAndTheRunIsKept) {
@@ -207,8 +213,8 @@ TEST_F(RunFit, TheRealProgramRunsTheListingIsReadOnceAndTheRunIsKept) {
     EXPECT_EQ(value(text, "program"), QString::fromStdString(fit_program::program().string()));
     EXPECT_EQ(text.count("change"), 0u);
 
-    EXPECT_TRUE(logText().contains("csf.bak")) << logText().toStdString();
-    EXPECT_TRUE(logText().contains("FIT COMPLETE")) << "the program's own output";
+    EXPECT_TRUE(logNow().contains("csf.bak")) << logNow().toStdString();
+    EXPECT_TRUE(logNow().contains("FIT COMPLETE")) << "the program's own output";
     EXPECT_TRUE(inspect::status_line()->text().contains("exit status 0"))
         << inspect::status_line()->text().toStdString();
     EXPECT_TRUE(runButton()->isEnabled());
@@ -309,7 +315,7 @@ TEST_P(RunFitFails, SaysWhyAndKeepsWhatIsShown) {
     EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
     EXPECT_TRUE(inspect::status_line()->text().contains(c.says))
         << inspect::status_line()->text().toStdString();
-    EXPECT_TRUE(logText().contains(c.says)) << logText().toStdString();
+    EXPECT_TRUE(logNow().contains(c.says)) << logNow().toStdString();
     // What is shown stays.
     EXPECT_EQ(loads(), before);
     EXPECT_EQ(std::string(fitpath), path("fit.fit").toStdString());
@@ -350,8 +356,8 @@ TEST_F(RunFit, ALongRunShowsItsProgressRunsAloneAndCancelEndsIt) {
     QApplication::setActiveWindow(env::window());
     QTest::keyClick(env::window(), Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(started.size() == 1 || started.wait(waitMs)) << "Ctrl+R did not start a run";
-    ASSERT_TRUE(QTest::qWaitFor([] { return logText().contains("Fitting Line 3"); }, waitMs))
-        << logText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return logNow().contains("Fitting Line 3"); }, waitMs))
+        << logNow().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo::exists(path("sleep.pid")); }, waitMs));
 
     EXPECT_TRUE(runner()->running());
@@ -450,7 +456,7 @@ TEST_F(RunFit, PendingChangesAreSavedFirstAndNamedInTheRecord) {
     QStringList changes;
     for (auto it = from; it != to; ++it) changes << it->second;
     EXPECT_EQ(changes, QStringList({"line 3 removed", "line 5: uncertainty 0.05"}));
-    EXPECT_TRUE(logText().contains("line 3 removed"));
+    EXPECT_TRUE(logNow().contains("line 3 removed"));
 }
 
 TEST_F(RunFit, RefusesWhatItCannotRunAndSaysWhy) {
