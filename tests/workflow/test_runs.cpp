@@ -144,8 +144,8 @@ TEST_F(Runs, ShowsOneRowPerRunWithTheRmsErrorOfItsListing) {
     FIT_PROGRAM_OR_SKIP();
     two_runs();
     const fs::path runs = folder / "csf.runs";
-    keep_run(runs, "20261219-090000", first, first, "0", {});
-    keep_run(runs, "20261219-090100", second_inputs, folder, "0", {"line 10: removed"});
+    keep_run(runs, "20200101-090000", first, first, "0", {});
+    keep_run(runs, "20200101-090100", second_inputs, folder, "0", {"line 10: removed"});
     load(folder / "csf.fit");
 
     inspect::RunsView* view = runs_view();
@@ -182,8 +182,8 @@ TEST_F(Runs, ShowsOneRowPerRunWithTheRmsErrorOfItsListing) {
     action("compareWithRunAction")->trigger();
     const inspect::Comparison& c = inspect::hub()->comparison();
     ASSERT_NE(c.other(), nullptr);
-    EXPECT_EQ(c.other()->title, "run 20261219-090000");
-    EXPECT_EQ(c.other()->path, (runs / "20261219-090000" / "csf.fit").string());
+    EXPECT_EQ(c.other()->title, "run 20200101-090000");
+    EXPECT_EQ(c.other()->path, (runs / "20200101-090000" / "csf.fit").string());
 }
 
 TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedLine) {
@@ -379,7 +379,7 @@ TEST_F(Runs, RestoreThisRunsInputsPutsTheBytesBackAndKeepsTheCurrentOnes) {
     FIT_PROGRAM_OR_SKIP();
     two_runs();
     const fs::path runs = folder / "csf.runs";
-    keep_run(runs, "20261219-090000", first, first, "0", {});
+    keep_run(runs, "20200101-090000", first, first, "0", {});
     load(folder / "csf.fit");
     const std::string par_now = bytes_of(folder / "csf.par"), lin_now = bytes_of(folder / "csf.lin");
     ASSERT_NE(lin_now, bytes_of(first / "csf.lin"));
