@@ -89,6 +89,10 @@ RunsView::RunsView(QWidget* parent)
     note_->setVisible(false);
 
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { update_buttons(); });
+    // A double click compares with the run, as its button does.
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (compare_->isEnabled()) emit compare_requested(current_run());
+    });
     connect(compare_, &QPushButton::clicked, this, [this] {
         if (current_run() >= 0) emit compare_requested(current_run());
     });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -184,6 +185,30 @@ TEST_F(Runs, ShowsOneRowPerRunWithTheRmsErrorOfItsListing) {
     ASSERT_NE(c.other(), nullptr);
     EXPECT_EQ(c.other()->title, "run 20200101-090000");
     EXPECT_EQ(c.other()->path, (runs / "20200101-090000" / "csf.fit").string());
+}
+
+TEST_F(Runs, ARunKeptWhileTheListingIsShownAppearsAndADoubleClickComparesWithIt) {
+    FIT_PROGRAM_OR_SKIP();
+    two_runs();
+    load(folder / "csf.fit");
+    inspect::RunsView* view = runs_view();
+    ASSERT_EQ(view->table()->rowCount(), 0);
+    // Made elsewhere and moved in whole, as a run is written.
+    const fs::path made = folder / "made";
+    keep_run(made / "csf.runs", "20200101-090000", first, first, "0", {});
+    fs::rename(made / "csf.runs", folder / "csf.runs");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->table()->rowCount() == 1; }, env::waitMs));
+    // Its tab in front, so that the table is laid out where the click lands.
+    for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* dock = qobject_cast<QDockWidget*>(w)) dock->raise();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->table()->isVisible());
+    const QRect cell = view->table()->visualItemRect(view->table()->item(0, inspect::RunsView::ColRms));
+    // A click selects the run, a second one makes the double click.
+    QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->table()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_NE(inspect::hub()->comparison().other(), nullptr);
+    EXPECT_EQ(inspect::hub()->comparison().other()->title, "run 20200101-090000");
 }
 
 TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedLine) {
