@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "runs.h"
 #include "scan.h"
 #include "seam.h"
+#include "table_text.h"
 #include "watching.h"
 
 namespace {
@@ -261,6 +263,15 @@ TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedL
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(paired, cur.rows);
     EXPECT_TRUE(view->caption()->text().contains("1 removed")) << view->caption()->text().toStdString();
+    // A copy names the removed line with its residual as the reference listing gave it.
+    const QStringList copied = inspect::table_text(*view->lines(), '\t', true).split('\n');
+    const auto removed_row = std::find_if(copied.begin(), copied.end(),
+                                          [](const QString& l) { return l.contains("\tremoved\t"); });
+    ASSERT_NE(removed_row, copied.end());
+    EXPECT_TRUE(removed_row->startsWith(QString::number(removed_record) + "\t"))
+        << removed_row->toStdString();
+    EXPECT_TRUE(removed_row->split('\t').contains(inspect::exact_text(ref.res[removed_record - 1])))
+        << removed_row->toStdString();
 
     // Parameters paired by code, with the difference and the difference over this listing's error.
     const auto& cur_params = here.iterations[static_cast<std::size_t>(here.nblocks - 1)].params;
