@@ -302,6 +302,15 @@ TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedL
                      last_rms_error(folder / "csf.fit"));
     EXPECT_DOUBLE_EQ(view->figures()->item(0, 2)->data(Qt::UserRole).toDouble(), last_rms_error(other));
 
+    // The lines table's difference columns, named after the listing compared with, for every row.
+    const std::vector<inspect::ExtraLineColumn> columns = inspect::hub()->lines_columns().columns();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_TRUE(columns[0].tip.contains("csf.fit")) << columns[0].tip.toStdString();
+    for (int r = 0; r < lines->rowCount(); ++r) {
+        const inspect::LineDifference& d = lines->row(r);
+        if (d.row < 0) continue;
+        EXPECT_DOUBLE_EQ(columns[0].value(d.row), d.d_residual) << d.line;
+    }
     // The reference's residuals drawn in grey under the residual plot, one point per row.
     ASSERT_NE(inspect::fit_views(), nullptr);
     ASSERT_NE(inspect::fit_views()->reference_plot(), nullptr);
