@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "params_view.h"
+#include "table_text.h"
 
 namespace inspect {
 namespace {
@@ -43,6 +44,7 @@ QTableWidget* make_table(const char* name, const QStringList& headers) {
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->horizontalHeader()->setStretchLastSection(true);
     t->setTabKeyNavigation(false);
+    copy_on_copy_keys(t);
     return t;
 }
 
@@ -89,6 +91,10 @@ RunsView::RunsView(QWidget* parent)
     note_->setVisible(false);
 
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { update_buttons(); });
+    // A double click compares with the run, as its button does.
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (compare_->isEnabled()) emit compare_requested(current_run());
+    });
     connect(compare_, &QPushButton::clicked, this, [this] {
         if (current_run() >= 0) emit compare_requested(current_run());
     });
@@ -204,7 +210,8 @@ int LineDifferenceModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LineDifferenceModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != SortRole && role != Qt::TextAlignmentRole))
+    if (!index.isValid() ||
+        (role != Qt::DisplayRole && role != SortRole && role != Qt::TextAlignmentRole && role != exact_role))
         return {};
     const auto k = static_cast<std::size_t>(index.row());
     const LineDifference& d = rows_[k];
@@ -214,6 +221,7 @@ QVariant LineDifferenceModel::data(const QModelIndex& index, int role) const {
                    : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     const auto number = [role](double v, char format, int digits) -> QVariant {
         if (role == SortRole) return v;
+        if (role == exact_role) return exact_text(v);
         return std::isnan(v) ? QString() : QString::number(v, format, digits);
     };
     switch (index.column()) {
@@ -270,6 +278,7 @@ ComparisonView::ComparisonView(Hub& hub, QWidget* parent)
     lines_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lines_->setTabKeyNavigation(false);
     lines_->horizontalHeader()->setStretchLastSection(true);
+    copy_on_copy_keys(lines_);
     params_->setSortingEnabled(false);
 
     auto* split = new QSplitter(Qt::Horizontal);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +30,7 @@
 #include "runs.h"
 #include "scan.h"
 #include "seam.h"
+#include "table_text.h"
 #include "watching.h"
 
 namespace {
@@ -144,8 +147,8 @@ TEST_F(Runs, ShowsOneRowPerRunWithTheRmsErrorOfItsListing) {
     FIT_PROGRAM_OR_SKIP();
     two_runs();
     const fs::path runs = folder / "csf.runs";
-    keep_run(runs, "20261219-090000", first, first, "0", {});
-    keep_run(runs, "20261219-090100", second_inputs, folder, "0", {"line 10: removed"});
+    keep_run(runs, "20200101-090000", first, first, "0", {});
+    keep_run(runs, "20200101-090100", second_inputs, folder, "0", {"line 10: removed"});
     load(folder / "csf.fit");
 
     inspect::RunsView* view = runs_view();
@@ -182,8 +185,32 @@ TEST_F(Runs, ShowsOneRowPerRunWithTheRmsErrorOfItsListing) {
     action("compareWithRunAction")->trigger();
     const inspect::Comparison& c = inspect::hub()->comparison();
     ASSERT_NE(c.other(), nullptr);
-    EXPECT_EQ(c.other()->title, "run 20261219-090000");
-    EXPECT_EQ(c.other()->path, (runs / "20261219-090000" / "csf.fit").string());
+    EXPECT_EQ(c.other()->title, "run 20200101-090000");
+    EXPECT_EQ(c.other()->path, (runs / "20200101-090000" / "csf.fit").string());
+}
+
+TEST_F(Runs, ARunKeptWhileTheListingIsShownAppearsAndADoubleClickComparesWithIt) {
+    FIT_PROGRAM_OR_SKIP();
+    two_runs();
+    load(folder / "csf.fit");
+    inspect::RunsView* view = runs_view();
+    ASSERT_EQ(view->table()->rowCount(), 0);
+    // Made elsewhere and moved in whole, as a run is written.
+    const fs::path made = folder / "made";
+    keep_run(made / "csf.runs", "20200101-090000", first, first, "0", {});
+    fs::rename(made / "csf.runs", folder / "csf.runs");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->table()->rowCount() == 1; }, env::waitMs));
+    // Its tab in front, so that the table is laid out where the click lands.
+    for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* dock = qobject_cast<QDockWidget*>(w)) dock->raise();
+    QApplication::processEvents();
+    ASSERT_TRUE(view->table()->isVisible());
+    const QRect cell = view->table()->visualItemRect(view->table()->item(0, inspect::RunsView::ColRms));
+    // A click selects the run, a second one makes the double click.
+    QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->table()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_NE(inspect::hub()->comparison().other(), nullptr);
+    EXPECT_EQ(inspect::hub()->comparison().other()->title, "run 20200101-090000");
 }
 
 TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedLine) {
@@ -236,6 +263,15 @@ TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedL
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(paired, cur.rows);
     EXPECT_TRUE(view->caption()->text().contains("1 removed")) << view->caption()->text().toStdString();
+    // A copy names the removed line with its residual as the reference listing gave it.
+    const QStringList copied = inspect::table_text(*view->lines(), '\t', true).split('\n');
+    const auto removed_row = std::find_if(copied.begin(), copied.end(),
+                                          [](const QString& l) { return l.contains("\tremoved\t"); });
+    ASSERT_NE(removed_row, copied.end());
+    EXPECT_TRUE(removed_row->startsWith(QString::number(removed_record) + "\t"))
+        << removed_row->toStdString();
+    EXPECT_TRUE(removed_row->split('\t').contains(inspect::exact_text(ref.res[removed_record - 1])))
+        << removed_row->toStdString();
 
     // Parameters paired by code, with the difference and the difference over this listing's error.
     const auto& cur_params = here.iterations[static_cast<std::size_t>(here.nblocks - 1)].params;
@@ -266,6 +302,15 @@ TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedL
                      last_rms_error(folder / "csf.fit"));
     EXPECT_DOUBLE_EQ(view->figures()->item(0, 2)->data(Qt::UserRole).toDouble(), last_rms_error(other));
 
+    // The lines table's difference columns, named after the listing compared with, for every row.
+    const std::vector<inspect::ExtraLineColumn> columns = inspect::hub()->lines_columns().columns();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_TRUE(columns[0].tip.contains("csf.fit")) << columns[0].tip.toStdString();
+    for (int r = 0; r < lines->rowCount(); ++r) {
+        const inspect::LineDifference& d = lines->row(r);
+        if (d.row < 0) continue;
+        EXPECT_DOUBLE_EQ(columns[0].value(d.row), d.d_residual) << d.line;
+    }
     // The reference's residuals drawn in grey under the residual plot, one point per row.
     ASSERT_NE(inspect::fit_views(), nullptr);
     ASSERT_NE(inspect::fit_views()->reference_plot(), nullptr);
@@ -379,7 +424,7 @@ TEST_F(Runs, RestoreThisRunsInputsPutsTheBytesBackAndKeepsTheCurrentOnes) {
     FIT_PROGRAM_OR_SKIP();
     two_runs();
     const fs::path runs = folder / "csf.runs";
-    keep_run(runs, "20261219-090000", first, first, "0", {});
+    keep_run(runs, "20200101-090000", first, first, "0", {});
     load(folder / "csf.fit");
     const std::string par_now = bytes_of(folder / "csf.par"), lin_now = bytes_of(folder / "csf.lin");
     ASSERT_NE(lin_now, bytes_of(first / "csf.lin"));
