@@ -385,7 +385,10 @@ void StatisticsView::refresh() {
         }
     }
     if (note.isEmpty())
-        note = t ? QStringLiteral("Iteration %1: %2 groups").arg(hub_.iteration()).arg(groups.size())
+        note = t ? QStringLiteral("Iteration %1: %2 %3")
+                       .arg(hub_.iteration())
+                       .arg(groups.size())
+                       .arg(groups.size() == 1 ? "group" : "groups")
                  : QStringLiteral("No lines to count");
     note_->setText(note);
     note_->setToolTip(note);
