@@ -274,6 +274,9 @@ StatisticsView::StatisticsView(Hub& hub)
     key_->addItem("Quantum number in bins", static_cast<int>(Key::qnbin));
     key_->addItem("Comment", static_cast<int>(Key::comment));
     key_->setToolTip("What the lines are grouped by");
+    // The view shares its tab row with narrower ones: it must not widen the docks.
+    key_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    key_->setMinimumContentsLength(10);
     position_->setObjectName("statisticsPosition");
     position_->setRange(1, 1);
     position_->setToolTip("The upper-state quantum number to group by (1 is the first)");
@@ -307,7 +310,7 @@ StatisticsView::StatisticsView(Hub& hub)
     bar->addWidget(key_);
     bar->addWidget(new QLabel("Position:"));
     bar->addWidget(position_);
-    bar->addWidget(new QLabel("Bin width:"));
+    bar->addWidget(new QLabel("Width:"));
     bar->addWidget(width_);
     bar->addSpacing(12);
     bar->addWidget(note_, 1);
