@@ -237,6 +237,7 @@ class StatisticsView : public QWidget {
 
   private:
     void refresh();
+    void key_changed();
     void chosen();
     void follow_selection();
     void ring_group();
@@ -327,9 +328,9 @@ StatisticsView::StatisticsView(Hub& hub)
         rings_->setObjectName("groupRings");
         rings_->setLayer(views_layer(hub.panel(), plot_));
     }
-    connect(key_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
-    connect(position_, &QSpinBox::valueChanged, this, [this] { refresh(); });
-    connect(width_, &QSpinBox::valueChanged, this, [this] { refresh(); });
+    connect(key_, &QComboBox::currentIndexChanged, this, [this] { key_changed(); });
+    connect(position_, &QSpinBox::valueChanged, this, [this] { key_changed(); });
+    connect(width_, &QSpinBox::valueChanged, this, [this] { key_changed(); });
     connect(copy, &QPushButton::clicked, this, [this] { copy_rows(*table_); });
     connect(save, &QPushButton::clicked, this, [this] {
         save_text_as(
@@ -410,6 +411,17 @@ void StatisticsView::refresh() {
             }
     syncing_ = was;
     ring_group();
+}
+
+void StatisticsView::key_changed() {
+    // Another key's group of the same name holds other lines: the chosen group goes with its key.
+    if (has_selected_) {
+        has_selected_ = false;
+        syncing_ = true;
+        if (hub_.selected_rows().size() >= 2) hub_.select(-1);
+        syncing_ = false;
+    }
+    refresh();
 }
 
 void StatisticsView::chosen() {

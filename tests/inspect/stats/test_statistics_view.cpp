@@ -171,6 +171,11 @@ TEST_F(StatisticsView, PositionAndBinWidth) {
     // Kc = 7: the blend with its width record (3) and the left-out blend; its lines 9, 11.
     click_group("7");
     EXPECT_EQ(selected_lines(), (std::vector<int>{9, 11}));
+    // J = 7 is another group of that name: the chosen group goes with its key.
+    type_spin("statisticsPosition", 1);
+    EXPECT_TRUE(stats_table()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(hub().selected_rows().empty());
+    EXPECT_EQ(ringed(), 0);
 }
 
 // The shown iteration's figures: line 1's residual is 0.07 in iteration 1 (its worst microwave line).
