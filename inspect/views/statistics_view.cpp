@@ -4,6 +4,7 @@
 #include "statistics_view.h"
 
 #include "display.h"
+#include "fit_figures.h"
 #include "host.h"
 #include "hub.h"
 #include "marks.h"
@@ -40,16 +41,10 @@ using stats::Key;
 
 enum Column { ColGroup, ColUsed, ColLeftOut, ColMean, ColRms, ColNorm, ColWorst, ColFreq, FixedColumns };
 
+// As the listing prints it: "-0.0000000" reads as 0.
 QString fixed(double v, int decimals) {
-    return QString::number(v, 'f', decimals);
+    return QString::fromStdString(without_negative_zero(QString::number(v, 'f', decimals).toStdString()));
 }
-
-// The group's figures of one kind as the screen shows them: microwave with the six decimals the listing
-// gives its averages, infrared with the seven of its residuals.
-struct KindText {
-    double mw, ir;
-    bool has_mw, has_ir;
-};
 
 class StatisticsModel : public QAbstractTableModel {
   public:
@@ -269,15 +264,15 @@ StatisticsView::StatisticsView(Hub& hub)
     setObjectName("statisticsView");
     key_->setObjectName("statisticsKey");
     key_->addItem("All lines", static_cast<int>(Key::all));
-    key_->addItem("Microwave / infrared", static_cast<int>(Key::kind));
+    key_->addItem("Kind (MW / IR)", static_cast<int>(Key::kind));
     key_->addItem("Uncertainty", static_cast<int>(Key::unc));
     key_->addItem("Quantum number", static_cast<int>(Key::qn));
-    key_->addItem("Quantum number in bins", static_cast<int>(Key::qnbin));
+    key_->addItem("QN in bins", static_cast<int>(Key::qnbin));
     key_->addItem("Comment", static_cast<int>(Key::comment));
     key_->setToolTip("What the lines are grouped by");
     // The view shares its tab row with narrower ones: it must not widen the docks.
     key_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    key_->setMinimumContentsLength(10);
+    key_->setMinimumContentsLength(14);
     position_->setObjectName("statisticsPosition");
     position_->setRange(1, 1);
     position_->setToolTip("The upper-state quantum number to group by (1 is the first)");
