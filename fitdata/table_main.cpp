@@ -158,9 +158,15 @@ std::string line_list_path(std::string_view listing) {
     return p + ".lin";
 }
 
-// One row per iteration and group; 1 with the reason on stderr when the comments cannot be read.
+// One row per iteration and group; 1 with the reason on stderr when the comments cannot be read, 2
+// for a quantum number beyond the listing's count per state.
 int print_stats(const FitStore& st, const inspect::stats::GroupKey& key, const char* path) {
     using namespace inspect::stats;
+    if ((key.key == Key::qn || key.key == Key::qnbin) && key.position > st.dqn) {
+        std::fprintf(stderr, "fitlens-table: --by %s: the listing has %d quantum numbers per state\n",
+                     key_text(key).c_str(), st.dqn);
+        return 2;
+    }
     std::vector<std::string> comments;
     if (key.key == Key::comment) {
         const std::string lin = line_list_path(path);
@@ -314,7 +320,9 @@ int main(int argc, char** argv) {
             print_correlations(st);
             break;
         case Output::stats:
-            if (print_stats(st, by.value_or(inspect::stats::GroupKey{}), path) != 0) return 1;
+            if (const int status = print_stats(st, by.value_or(inspect::stats::GroupKey{}), path);
+                status != 0)
+                return status;
             break;
         case Output::guess:
             break;

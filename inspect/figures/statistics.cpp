@@ -158,6 +158,7 @@ double Group::rms() const {
 std::vector<Group> group_stats(const FitTable& t, const GroupKey& key,
                                std::span<const std::string> comments) {
     const int dqn = table_dqn(t);
+    if ((key.key == Key::qn || key.key == Key::qnbin) && (key.position < 1 || key.position > dqn)) return {};
     // The group of each row, as an ordered value: a number for every key but comments, whose
     // order is that of first appearance.
     std::map<std::pair<double, double>, int> index; // (order, value) -> group
@@ -183,7 +184,7 @@ std::vector<Group> group_stats(const FitTable& t, const GroupKey& key,
         case Key::qn:
         case Key::qnbin: {
             const int p = key.position - 1;
-            const int v = p < dqn ? t.qn_run(p)[row] : 0;
+            const int v = t.qn_run(p)[row];
             if (key.key == Key::qn) return numbered(0, v, std::to_string(v));
             const int w = std::max(1, key.width);
             const int lo = (v >= 0 ? v / w : -((-v + w - 1) / w)) * w;

@@ -80,7 +80,8 @@ struct Group {
 // The groups of table `t` by `key`, in order: by value for uncertainty and quantum numbers
 // (microwave uncertainties before infrared ones), by first appearance for comments. A blend whose
 // lines fall in several groups counts once in each. comments[n - 1] is the comment of line number n
-// (record n of NAME.lin); a line without one is in the group "".
+// (record n of NAME.lin); a line without one is in the group "". No groups for a quantum number
+// beyond the table's count per state.
 std::vector<Group> group_stats(const FitTable& t, const GroupKey& key,
                                std::span<const std::string> comments = {});
 

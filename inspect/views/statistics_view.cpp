@@ -4,6 +4,7 @@
 #include "statistics_view.h"
 
 #include "display.h"
+#include "fit_figures.h"
 #include "host.h"
 #include "hub.h"
 #include "marks.h"
@@ -40,16 +41,10 @@ using stats::Key;
 
 enum Column { ColGroup, ColUsed, ColLeftOut, ColMean, ColRms, ColNorm, ColWorst, ColFreq, FixedColumns };
 
+// As the listing prints it: "-0.0000000" reads as 0.
 QString fixed(double v, int decimals) {
-    return QString::number(v, 'f', decimals);
+    return QString::fromStdString(without_negative_zero(QString::number(v, 'f', decimals).toStdString()));
 }
-
-// The group's figures of one kind as the screen shows them: microwave with the six decimals the listing
-// gives its averages, infrared with the seven of its residuals.
-struct KindText {
-    double mw, ir;
-    bool has_mw, has_ir;
-};
 
 class StatisticsModel : public QAbstractTableModel {
   public:
@@ -237,6 +232,7 @@ class StatisticsView : public QWidget {
 
   private:
     void refresh();
+    void key_changed();
     void chosen();
     void follow_selection();
     void ring_group();
@@ -268,12 +264,15 @@ StatisticsView::StatisticsView(Hub& hub)
     setObjectName("statisticsView");
     key_->setObjectName("statisticsKey");
     key_->addItem("All lines", static_cast<int>(Key::all));
-    key_->addItem("Microwave / infrared", static_cast<int>(Key::kind));
+    key_->addItem("Kind (MW / IR)", static_cast<int>(Key::kind));
     key_->addItem("Uncertainty", static_cast<int>(Key::unc));
     key_->addItem("Quantum number", static_cast<int>(Key::qn));
-    key_->addItem("Quantum number in bins", static_cast<int>(Key::qnbin));
+    key_->addItem("QN in bins", static_cast<int>(Key::qnbin));
     key_->addItem("Comment", static_cast<int>(Key::comment));
     key_->setToolTip("What the lines are grouped by");
+    // The view shares its tab row with narrower ones: it must not widen the docks.
+    key_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    key_->setMinimumContentsLength(14);
     position_->setObjectName("statisticsPosition");
     position_->setRange(1, 1);
     position_->setToolTip("The upper-state quantum number to group by (1 is the first)");
@@ -307,7 +306,7 @@ StatisticsView::StatisticsView(Hub& hub)
     bar->addWidget(key_);
     bar->addWidget(new QLabel("Position:"));
     bar->addWidget(position_);
-    bar->addWidget(new QLabel("Bin width:"));
+    bar->addWidget(new QLabel("Width:"));
     bar->addWidget(width_);
     bar->addSpacing(12);
     bar->addWidget(note_, 1);
@@ -324,9 +323,9 @@ StatisticsView::StatisticsView(Hub& hub)
         rings_->setObjectName("groupRings");
         rings_->setLayer(views_layer(hub.panel(), plot_));
     }
-    connect(key_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
-    connect(position_, &QSpinBox::valueChanged, this, [this] { refresh(); });
-    connect(width_, &QSpinBox::valueChanged, this, [this] { refresh(); });
+    connect(key_, &QComboBox::currentIndexChanged, this, [this] { key_changed(); });
+    connect(position_, &QSpinBox::valueChanged, this, [this] { key_changed(); });
+    connect(width_, &QSpinBox::valueChanged, this, [this] { key_changed(); });
     connect(copy, &QPushButton::clicked, this, [this] { copy_rows(*table_); });
     connect(save, &QPushButton::clicked, this, [this] {
         save_text_as(
@@ -385,7 +384,10 @@ void StatisticsView::refresh() {
         }
     }
     if (note.isEmpty())
-        note = t ? QStringLiteral("Iteration %1: %2 groups").arg(hub_.iteration()).arg(groups.size())
+        note = t ? QStringLiteral("Iteration %1: %2 %3")
+                       .arg(hub_.iteration())
+                       .arg(groups.size())
+                       .arg(groups.size() == 1 ? "group" : "groups")
                  : QStringLiteral("No lines to count");
     note_->setText(note);
     note_->setToolTip(note);
@@ -404,6 +406,17 @@ void StatisticsView::refresh() {
             }
     syncing_ = was;
     ring_group();
+}
+
+void StatisticsView::key_changed() {
+    // Another key's group of the same name holds other lines: the chosen group goes with its key.
+    if (has_selected_) {
+        has_selected_ = false;
+        syncing_ = true;
+        if (hub_.selected_rows().size() >= 2) hub_.select(-1);
+        syncing_ = false;
+    }
+    refresh();
 }
 
 void StatisticsView::chosen() {

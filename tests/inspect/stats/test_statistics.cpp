@@ -399,6 +399,9 @@ TEST(GroupsOnFixture, OrderAndRanges) {
     EXPECT_EQ(all.mhz_max, 140000.0);
     EXPECT_EQ(all.cm_min, 40.0);
     EXPECT_EQ(all.cm_max, 42.0);
+    // No quantum number beyond the table's three per state.
+    EXPECT_TRUE(group_stats(t, {Key::qn, 4}).empty());
+    EXPECT_TRUE(group_stats(t, {Key::qnbin, 4, 2}).empty());
     // Without comments every line is in the group "".
     EXPECT_EQ(group_stats(t, {Key::comment}).size(), 1u);
 }

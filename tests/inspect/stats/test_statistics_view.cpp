@@ -171,6 +171,11 @@ TEST_F(StatisticsView, PositionAndBinWidth) {
     // Kc = 7: the blend with its width record (3) and the left-out blend; its lines 9, 11.
     click_group("7");
     EXPECT_EQ(selected_lines(), (std::vector<int>{9, 11}));
+    // J = 7 is another group of that name: the chosen group goes with its key.
+    type_spin("statisticsPosition", 1);
+    EXPECT_TRUE(stats_table()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(hub().selected_rows().empty());
+    EXPECT_EQ(ringed(), 0);
 }
 
 // The shown iteration's figures: line 1's residual is 0.07 in iteration 1 (its worst microwave line).
@@ -183,6 +188,22 @@ TEST_F(StatisticsView, FollowsTheShownIteration) {
     ASSERT_EQ(stats_table()->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(stats_table()->selectionModel()->selectedRows()[0].row(), 0);
     EXPECT_EQ(selected_lines().size(), 10u);
+}
+
+// The group is kept by its lines' numbers through a new load of the same file, and another listing's
+// lines are other lines: its load ends the group.
+TEST_F(StatisticsView, AnotherListingEndsTheGroup) {
+    choose_key(2);
+    click_group("0.05");
+    const std::vector<int> chosen = selected_lines();
+    EXPECT_EQ(chosen, (std::vector<int>{1, 2, 3, 4, 5, 8, 9, 11, 12}));
+    ASSERT_TRUE(load(fixture));
+    EXPECT_EQ(selected_lines(), chosen);
+    EXPECT_EQ(hub().selected_rows().size(), chosen.size());
+    ASSERT_TRUE(load(std::string(FIXTURE_DIR) + "/lines.fit"));
+    EXPECT_TRUE(hub().selected_rows().empty());
+    EXPECT_TRUE(table()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(ringed(), 0);
 }
 
 // Saved as CSV with every digit; a group of both kinds gives each kind's figures in its unit.

@@ -134,6 +134,11 @@ TEST(StatsTableRefusals, BadKey) {
     }
     const child::Outcome j = child::run({table, "--nqn", "3", "--stats", "--by", "J", fixture});
     EXPECT_NE(j.err.find("qnbin:POS:WIDTH"), std::string::npos) << j.err;
+    // A quantum number the listing does not have.
+    const child::Outcome beyond = child::run({table, "--nqn", "3", "--stats", "--by", "qn:4", fixture});
+    EXPECT_EQ(beyond.code, 2);
+    EXPECT_EQ(beyond.out, "");
+    EXPECT_NE(beyond.err.find("3 quantum numbers per state"), std::string::npos) << beyond.err;
     // --by belongs to --stats.
     EXPECT_EQ(child::run({table, "--nqn", "3", "--by", "all", fixture}).code, 2);
 }
