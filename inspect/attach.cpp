@@ -8,6 +8,7 @@
 #include "host.h"
 #include "house.h"
 #include "hub.h"
+#include "line_edit.h"
 #include "panel.h"
 #include "place.h"
 #include "recent.h"
@@ -49,6 +50,7 @@ void inspect_attach(int panel) {
     attach_skipped(*the_hub);
     DockedViews docked;
     docked.lines = attach_lines(*the_hub);
+    attach_line_edit(*the_hub, host::graph_plot(panel, PANEL_GRAPH));
     attach_fit_views(*the_hub);
     if (FitViews* fit = fit_views()) {
         docked.parameters = fit->params();
