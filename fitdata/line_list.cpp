@@ -65,8 +65,10 @@ Parsed parse_numbers(std::string_view card, int most) {
                 pwrflg = -2;
                 ipart = ipart * 10 + (ich - '0');
             }
-            if (ndec < 1) ndec = 1;
-            else ++ndec;
+            if (ndec < 1)
+                ndec = 1;
+            else
+                ++ndec;
             if (pwrflg < 0 && ndec > 9) break;
         } else if (ich == '.' && pwrflg == 0) {
             if (ndec < 0) begin = at, mant = 0, ipwr = 0, npwr = 0, ndec = 0;
@@ -234,8 +236,7 @@ LineList parse(std::string_view bytes, int nqn) {
         for (std::size_t f = 0; f < fields; ++f) {
             const Parsed q = parse_numbers(card.substr(3 * f, 3), 1);
             int v = blank_qn;
-            if (!q.numbers.empty() && q.numbers[0].value <= 999)
-                v = static_cast<int>(q.numbers[0].value);
+            if (!q.numbers.empty() && q.numbers[0].value <= 999) v = static_cast<int>(q.numbers[0].value);
             if (f < 2 * static_cast<std::size_t>(list.nqn)) r.qn.push_back(v);
         }
         const std::string_view rest = card.substr(nc);
@@ -332,8 +333,7 @@ std::string with_uncertainty(const LineList& list, int i, const std::string& tex
         eaten = std::min(text.size() - width, last ? blanks : (blanks > 0 ? blanks - 1 : 0));
         width += eaten;
     }
-    const std::string field =
-        text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+    const std::string field = text.size() < width ? std::string(width - text.size(), ' ') + text : text;
     line.replace(begin, end + eaten - begin, field);
     return line;
 }
@@ -354,7 +354,8 @@ std::string write(const LineList& list, const Changes& changes) {
         if (c && c->removed) {
             // The file's last line without a line end loses the one before it, so the file ends as it did.
             if (l.eol.empty() && k + 1 == list.lines.size() && !out.empty()) {
-                const std::size_t cut = out.back() == '\n' ? (out.size() > 1 && out[out.size() - 2] == '\r' ? 2 : 1) : 0;
+                const std::size_t cut =
+                    out.back() == '\n' ? (out.size() > 1 && out[out.size() - 2] == '\r' ? 2 : 1) : 0;
                 out.resize(out.size() - cut);
             }
             continue;
@@ -385,7 +386,8 @@ std::string change_text(const LineList& list, int i, const Change& c) {
     const std::string name = "line " + std::to_string(i + 1);
     if (c.removed) return name + " removed";
     if (!c.unc) return name;
-    const std::string old = r.unc_len ? list.lines[r.line].text.substr(r.unc_at, r.unc_len) : std::string("0.01");
+    const std::string old =
+        r.unc_len ? list.lines[r.line].text.substr(r.unc_at, r.unc_len) : std::string("0.01");
     return name + " uncertainty " + trimmed(old) + " -> " + uncertainty_text(*c.unc, old);
 }
 

@@ -27,16 +27,16 @@ struct TextLine {
 
 // One line record: what the program reads of it, and where its numbers stand in its text.
 struct Record {
-    std::size_t line = 0;   // index into LineList::lines
-    std::vector<int> qn;    // 2 * nqn fields, upper state first; blank_qn where blank
-    double freq = 0;        // MHz, or cm-1 when unc is negative
-    double unc = 0.01;      // as the program takes it: 0.01 when not written, at least 1e-7 in size
-    double wt = 1;          // the blend weight written, else 1
-    int numbers = 0;        // how many of frequency, uncertainty and weight the record wrote
+    std::size_t line = 0; // index into LineList::lines
+    std::vector<int> qn;  // 2 * nqn fields, upper state first; blank_qn where blank
+    double freq = 0;      // MHz, or cm-1 when unc is negative
+    double unc = 0.01;    // as the program takes it: 0.01 when not written, at least 1e-7 in size
+    double wt = 1;        // the blend weight written, else 1
+    int numbers = 0;      // how many of frequency, uncertainty and weight the record wrote
     std::size_t freq_at = 0, freq_len = 0; // the frequency's text in the line
     std::size_t unc_at = 0, unc_len = 0;   // the uncertainty's text (unc_len 0: not written)
-    std::string comment;    // the text after the numbers, without a leading '/', trimmed
-    bool width = false;     // the width record of the blend before it
+    std::string comment;                   // the text after the numbers, without a leading '/', trimmed
+    bool width = false;                    // the width record of the blend before it
     bool infrared() const { return unc < 0; }
 };
 
@@ -107,8 +107,8 @@ std::string change_text(const LineList& list, int i, const Change& c);
 // and whether their quantum numbers and frequency agree.
 enum class Pair : unsigned char { agrees, no_record, qn_differ, freq_differ };
 struct Pairing {
-    std::vector<int> record;    // per row: record index, or -1
-    std::vector<Pair> state;    // per row
+    std::vector<int> record;     // per row: record index, or -1
+    std::vector<Pair> state;     // per row
     int differ = 0, missing = 0; // rows whose record disagrees, rows without a record
     int first_bad_row = -1;      // the first row that does not agree
     bool all_agree() const { return differ == 0 && missing == 0; }

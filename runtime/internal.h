@@ -100,7 +100,7 @@ struct Panel {
     int closeControl = 0; // 0: closing by the frame is refused
     QPointer<QWidget> top;
     std::map<int, Control> controls;
-    std::vector<std::function<void()>> closing; // run when the close control commits
+    std::vector<std::function<void()>> closing;  // run when the close control commits
     std::vector<std::function<bool()>> mayClose; // asked first; one false keeps the panel open
 };
 

@@ -125,8 +125,8 @@ void LineListSession::read() {
             } else {
                 const FitTable* t = hub_.table();
                 const int nqn = t && table_dqn(*t) > 0 ? table_dqn(*t) : dqn;
-                list_ = std::make_unique<linelist::LineList>(
-                    linelist::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), nqn));
+                list_ = std::make_unique<linelist::LineList>(linelist::parse(
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), nqn));
             }
         }
     }
@@ -181,7 +181,8 @@ QString LineListSession::change_shown(int row) const {
     if (!c) return {};
     if (c->removed) return tr("removed");
     const linelist::Record& rec = list_->records[static_cast<std::size_t>(r)];
-    const std::string old = rec.unc_len ? list_->lines[rec.line].text.substr(rec.unc_at, rec.unc_len) : "0.01";
+    const std::string old =
+        rec.unc_len ? list_->lines[rec.line].text.substr(rec.unc_at, rec.unc_len) : "0.01";
     return QStringLiteral("%1 → %2").arg(QString::fromStdString(old).trimmed(),
                                          QString::fromStdString(linelist::uncertainty_text(*c->unc, old)));
 }
@@ -238,7 +239,8 @@ QString LineListSession::remove(const std::vector<int>& rows) {
     for (const linelist::Blend* b : blends)
         said << tr("%1 are one blend: the fit renormalises the weights of those left").arg(span(*b));
     if (records.empty()) return apply({}, changes_, said.join(QStringLiteral("; ")));
-    return apply(tr("Remove %1").arg(lines_named(records)), std::move(after), said.join(QStringLiteral("; ")));
+    return apply(tr("Remove %1").arg(lines_named(records)), std::move(after),
+                 said.join(QStringLiteral("; ")));
 }
 
 QString LineListSession::set_uncertainty(const std::vector<int>& rows,
@@ -276,7 +278,8 @@ QString LineListSession::set_uncertainty(const std::vector<int>& rows,
                                                            : list_->records[static_cast<std::size_t>(k)].unc;
             };
             if (!(unc_of(b->width) / unc_of(b->first) > 2.0))
-                said << tr("line %1 is then no longer more than twice the uncertainty of the blend, so the fit no "
+                said << tr("line %1 is then no longer more than twice the uncertainty of the blend, so the "
+                           "fit no "
                            "longer reads it as the blend's width")
                             .arg(b->width + 1);
         }
@@ -294,13 +297,15 @@ QString LineListSession::restore(const std::vector<int>& rows) {
     std::vector<int> restored;
     for (int r : records) {
         // A blend's uncertainty is one: restoring a member restores the blend.
-        const std::vector<int> targets =
-            change_of(r) && !change_of(r)->removed ? linelist::uncertainty_targets(*list_, r) : std::vector<int>{r};
+        const std::vector<int> targets = change_of(r) && !change_of(r)->removed
+                                             ? linelist::uncertainty_targets(*list_, r)
+                                             : std::vector<int>{r};
         for (int k : targets)
             if (after.erase(k)) restored.push_back(k);
     }
     if (restored.empty()) return apply({}, changes_, said.join(QStringLiteral("; ")));
-    return apply(tr("Restore %1").arg(lines_named(restored)), std::move(after), said.join(QStringLiteral("; ")));
+    return apply(tr("Restore %1").arg(lines_named(restored)), std::move(after),
+                 said.join(QStringLiteral("; ")));
 }
 
 QStringList LineListSession::pending_change_texts() const {
@@ -328,7 +333,8 @@ bool LineListSession::save(QString* why) {
     const std::string after = linelist::write(*list_, changes_);
     const QFileInfo lin(path_);
     const QString bak = path_ + QStringLiteral(".bak");
-    const QString removed_path = QDir(lin.absolutePath()).filePath(lin.completeBaseName() + QStringLiteral(".removed.lin"));
+    const QString removed_path =
+        QDir(lin.absolutePath()).filePath(lin.completeBaseName() + QStringLiteral(".removed.lin"));
     std::string removed;
     const QString date = QDate::currentDate().toString(Qt::ISODate);
     for (const auto& [r, c] : changes_)
@@ -364,7 +370,8 @@ bool LineListSession::save(QString* why) {
     saved_count_ = static_cast<int>(changes_.size());
     saved_since_fit_ = true;
     const FitTable* t = hub_.table();
-    list_ = std::make_unique<linelist::LineList>(linelist::parse(after, t && table_dqn(*t) > 0 ? table_dqn(*t) : list_->nqn));
+    list_ = std::make_unique<linelist::LineList>(
+        linelist::parse(after, t && table_dqn(*t) > 0 ? table_dqn(*t) : list_->nqn));
     changes_.clear();
     undo_->clear();
     pair();
@@ -376,11 +383,12 @@ bool LineListSession::save(QString* why) {
 
 bool LineListSession::ask_pending(QWidget* parent, const QString& what) {
     if (!has_pending()) return true;
-    QMessageBox box(QMessageBox::Question, tr("Line list changes"),
-                    changes_.size() == 1
-                        ? tr("1 change to %1 is not saved.").arg(QFileInfo(path_).fileName())
-                        : tr("%1 changes to %2 are not saved.").arg(changes_.size()).arg(QFileInfo(path_).fileName()),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    QMessageBox box(
+        QMessageBox::Question, tr("Line list changes"),
+        changes_.size() == 1
+            ? tr("1 change to %1 is not saved.").arg(QFileInfo(path_).fileName())
+            : tr("%1 changes to %2 are not saved.").arg(changes_.size()).arg(QFileInfo(path_).fileName()),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setObjectName("pendingLineChangesBox");
     box.setInformativeText(tr("Save them before %1?").arg(what));
     box.setDetailedText(pending_change_texts().join('\n'));

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <vector>

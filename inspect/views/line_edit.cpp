@@ -12,6 +12,7 @@
 #include "panel.h"
 
 #include <QAction>
+#include <qcustomplot.h>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include <cmath>
 
@@ -64,8 +64,8 @@ class ChangeMarks : public OverlayPlottable {
         for (int k : changed_)
             if (const auto c = centre(k)) {
                 const QPointF p = *c;
-                painter->drawPolygon(QPolygonF({p + QPointF(0, -8), p + QPointF(8, 0), p + QPointF(0, 8),
-                                                p + QPointF(-8, 0)}));
+                painter->drawPolygon(QPolygonF(
+                    {p + QPointF(0, -8), p + QPointF(8, 0), p + QPointF(0, 8), p + QPointF(-8, 0)}));
             }
     }
 
@@ -106,8 +106,8 @@ double ask_uncertainty(QWidget* parent, double present, const QString& lines) {
     row->addWidget(times);
     row->addWidget(divide);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QObject::tr("New uncertainty of %1 (an infrared line's stays negative, in cm⁻¹):")
-                                     .arg(lines)));
+    layout->addWidget(new QLabel(
+        QObject::tr("New uncertainty of %1 (an infrared line's stays negative, in cm⁻¹):").arg(lines)));
     layout->addLayout(row);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nan("");
@@ -121,8 +121,8 @@ class LineEdit : public QObject {
     LineEdit(Hub& hub, LineListSession& session, QCustomPlot* plot)
         : QObject(&hub), hub_(hub), s_(session), plot_(plot) {
         setObjectName("lineEdit");
-        const auto make = [this](const char* name, const QString& text, const QKeySequence& key, const QString& tip,
-                                 auto run) {
+        const auto make = [this](const char* name, const QString& text, const QKeySequence& key,
+                                 const QString& tip, auto run) {
             auto* a = new QAction(text, this);
             a->setObjectName(name);
             a->setShortcut(key);
@@ -137,7 +137,8 @@ class LineEdit : public QObject {
              tr("Take the chosen lines out of the line list (saved with Save line list)"),
              [this] { s_.remove(chosen()); });
         make("setUncertaintyAction", tr("Set uncertainty…"), QKeySequence(tr("Ctrl+U")),
-             tr("Give the chosen lines a new uncertainty (a blend's goes to the whole blend)"), [this] { ask(); });
+             tr("Give the chosen lines a new uncertainty (a blend's goes to the whole blend)"),
+             [this] { ask(); });
         make("uncertaintyTimesTenAction", tr("Uncertainty ×10"), QKeySequence(Qt::Key_Asterisk),
              tr("Ten times the uncertainty of the chosen lines"),
              [this] { s_.set_uncertainty(chosen(), [](double u) { return u * 10; }); });
@@ -172,7 +173,8 @@ class LineEdit : public QObject {
             save_ = file->addAction(tr("&Save line list"));
             save_->setObjectName("saveLineListAction");
             save_->setShortcut(QKeySequence(tr("Ctrl+Shift+S")));
-            save_->setToolTip(tr("Write the changes to NAME.lin, keeping the file as it was as NAME.lin.bak"));
+            save_->setToolTip(
+                tr("Write the changes to NAME.lin, keeping the file as it was as NAME.lin.bak"));
             connect(save_, &QAction::triggered, this, [this] { save(); });
             if (QWidget* top = host::panel_top(panel)) top->addAction(save_);
         }
@@ -207,8 +209,10 @@ class LineEdit : public QObject {
             return;
         }
         const linelist::Change* c = s_.change_of(first);
-        const double present = c && c->unc ? *c->unc : s_.list()->records[static_cast<std::size_t>(first)].unc;
-        const QString named = rows.size() == 1 ? tr("line %1").arg(first + 1) : tr("%1 lines").arg(rows.size());
+        const double present =
+            c && c->unc ? *c->unc : s_.list()->records[static_cast<std::size_t>(first)].unc;
+        const QString named =
+            rows.size() == 1 ? tr("line %1").arg(first + 1) : tr("%1 lines").arg(rows.size());
         const double v = ask_uncertainty(host::panel_top(hub_.panel()), present, named);
         if (std::isnan(v)) return;
         s_.set_uncertainty(rows, [v](double) { return v; });
@@ -237,7 +241,8 @@ class LineEdit : public QObject {
         std::vector<ExtraLineColumn> cols;
         ExtraLineColumn change;
         change.title = tr("Change");
-        change.tip = tr("What is to change in %1 when it is saved: removed, or the uncertainty's old → new").arg(name);
+        change.tip =
+            tr("What is to change in %1 when it is saved: removed, or the uncertainty's old → new").arg(name);
         change.text = [this](int row) { return s_.change_shown(row); };
         change.colour = [this](int row) {
             const linelist::Change* c = s_.change_of(s_.record_of_row(row));
@@ -248,9 +253,10 @@ class LineEdit : public QObject {
         if (!s_.pairing().all_agree()) {
             ExtraLineColumn record;
             record.title = tr("Record");
-            record.tip = tr("Where the line's record in %1 does not match it: the file changed since the fit, or is "
-                            "another file of that name; such lines are not changed")
-                             .arg(name);
+            record.tip =
+                tr("Where the line's record in %1 does not match it: the file changed since the fit, or is "
+                   "another file of that name; such lines are not changed")
+                    .arg(name);
             record.text = [this](int row) {
                 const auto& st = s_.pairing().state;
                 if (row < 0 || static_cast<std::size_t>(row) >= st.size()) return QString();
@@ -272,10 +278,12 @@ class LineEdit : public QObject {
         }
         ExtraLineColumn comment;
         comment.title = tr("Comment");
-        comment.tip = tr("The text after the numbers of the line's record in %1 (often its source)").arg(name);
+        comment.tip =
+            tr("The text after the numbers of the line's record in %1 (often its source)").arg(name);
         comment.text = [this](int row) {
             const int r = s_.record_of_row(row);
-            return r < 0 ? QString() : QString::fromStdString(s_.list()->records[static_cast<std::size_t>(r)].comment);
+            return r < 0 ? QString()
+                         : QString::fromStdString(s_.list()->records[static_cast<std::size_t>(r)].comment);
         };
         comment.cell_tip = [this](int row) { return record_tip(row); };
         cols.push_back(comment);

@@ -208,7 +208,8 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
         const ExtraLineColumn& e = extra_[static_cast<std::size_t>(index.column() - line_column_count)];
         if (role == Qt::DisplayRole) return section_text(line, index.column(), false);
         if (role == Qt::TextAlignmentRole)
-            return e.text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            return e.text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
         if (role == Qt::ToolTipRole && e.cell_tip) {
             const QString tip = e.cell_tip(line);
             if (!tip.isEmpty()) return tip;
@@ -341,7 +342,8 @@ std::vector<int> LinesModel::ordered_rows() const {
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
             const QString &x = texts[static_cast<std::size_t>(a)], &y = texts[static_cast<std::size_t>(b)];
             if (x.isEmpty() != y.isEmpty()) return y.isEmpty();
-            return descending_ ? QString::localeAwareCompare(y, x) < 0 : QString::localeAwareCompare(x, y) < 0;
+            return descending_ ? QString::localeAwareCompare(y, x) < 0
+                               : QString::localeAwareCompare(x, y) < 0;
         });
         return rows;
     }

@@ -228,7 +228,8 @@ void LinesView::update_count() {
 
 std::vector<int> LinesView::chosen_rows() const {
     std::vector<int> rows;
-    for (const QModelIndex& i : table_->selectionModel()->selectedRows()) rows.push_back(model_->line_at(i.row()));
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+        rows.push_back(model_->line_at(i.row()));
     if (rows.empty() && hub_.selected_row() >= 0) rows.push_back(hub_.selected_row());
     std::sort(rows.begin(), rows.end());
     return rows;

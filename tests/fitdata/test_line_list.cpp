@@ -77,17 +77,38 @@ TEST(LineRecord, FieldsNumbersAndComment) {
     };
     const std::vector<Case> cases = {
         {rec("  1  0  1  1  0  0", "18396.7253     .0010  /Kuko et al. 1973"),
-         {1, 0, 1, 1, 0, 0}, 18396.7253, 0.001, 1, 2, "Kuko et al. 1973"},
+         {1, 0, 1, 1, 0, 0},
+         18396.7253,
+         0.001,
+         1,
+         2,
+         "Kuko et al. 1973"},
         {rec("  2  1  2  1  1  1", "121864.526      .040   .717E-04"),
-         {2, 1, 2, 1, 1, 1}, 121864.526, 0.04, 0.717e-4, 3, ""},
+         {2, 1, 2, 1, 1, 1},
+         121864.526,
+         0.04,
+         0.717e-4,
+         3,
+         ""},
         // Text after three numbers without a '/' is the comment too.
         {rec(" 10  1  9 10  0 10", "348102.330 .040 1.0 measured again"),
-         {10, 1, 9, 10, 0, 10}, 348102.330, 0.04, 1.0, 3, "measured again"},
+         {10, 1, 9, 10, 0, 10},
+         348102.330,
+         0.04,
+         1.0,
+         3,
+         "measured again"},
         // Blank fields are blank, not 0; a lone frequency takes the program's 0.01.
         {rec("  1  1     1  0", "118750.3410"), {1, 1, blank_qn, 1, 0, blank_qn}, 118750.341, 0.01, 1, 1, ""},
         // Infrared: a negative uncertainty; commas separate too.
         {rec("  3  3  3  2  2  2", "2143.2712,-.0002"), {3, 3, 3, 2, 2, 2}, 2143.2712, -0.0002, 1, 2, ""},
-        {rec("  1  1  1  0  0  0", "5.E3 1D-2 /exponents"), {1, 1, 1, 0, 0, 0}, 5000, 0.01, 1, 2, "exponents"},
+        {rec("  1  1  1  0  0  0", "5.E3 1D-2 /exponents"),
+         {1, 1, 1, 0, 0, 0},
+         5000,
+         0.01,
+         1,
+         2,
+         "exponents"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,7 +126,8 @@ TEST(LineRecord, FieldsNumbersAndComment) {
 }
 
 TEST(LineRecord, ReadingStopsWhereTheProgramStops) {
-    const std::string a = rec("  1  0  1  0  0  0", "1000.0 .01"), b = rec("  2  0  2  1  0  1", "2000.0 .01");
+    const std::string a = rec("  1  0  1  0  0  0", "1000.0 .01"),
+                      b = rec("  2  0  2  1  0  1", "2000.0 .01");
     struct Case {
         std::string bytes;
         std::size_t records;
@@ -113,10 +135,10 @@ TEST(LineRecord, ReadingStopsWhereTheProgramStops) {
     };
     const std::vector<Case> cases = {
         {a + "\n" + b + "\n", 2, -1},
-        {a + "\n\n" + b + "\n", 1, 1},                      // a blank line ends the records
-        {a + "\n  1  2  3\n" + b + "\n", 1, 1},             // so does a short one
+        {a + "\n\n" + b + "\n", 1, 1},                                 // a blank line ends the records
+        {a + "\n  1  2  3\n" + b + "\n", 1, 1},                        // so does a short one
         {a + "\n" + rec("  1  0  1  0  0  0", "/x") + "\n" + b, 1, 1}, // and one without a frequency
-        {a + "\r\n" + b + "\r\n\r\n\r\n", 2, -1},           // blank lines at the end are no stop
+        {a + "\r\n" + b + "\r\n\r\n\r\n", 2, -1},                      // blank lines at the end are no stop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -139,15 +161,15 @@ TEST(LineRecord, MoreThanSixQuantumNumbersTakeMoreColumns) {
 }
 
 TEST(Blends, ConsecutiveSameFrequencyAndUncertainty) {
-    const std::string bytes = rec("  1  0  1  0  0  0", "1000.0 .01 .5") + "\n" +  // 0
-                              rec("  1  1  1  0  0  0", "1000.0 .01 .5") + "\n" +  // 1  blend 0-1
-                              rec("  2  0  2  1  0  1", "1000.0 .02") + "\n" +     // 2  not > 2x: own line
-                              rec("  3  0  3  2  0  2", "3000.0 .01") + "\n" +     // 3
-                              rec("  3  1  3  2  1  2", "3000.0 .01") + "\n" +     // 4  blend 3-4 ...
-                              rec("  3  2  3  2  2  2", "3000.0 .05") + "\n" +     // 5  ... its width record
-                              rec("  3  3  3  2  3  2", "3000.0 .05") + "\n" +     // 6  own line after it
-                              rec("  4  0  4  3  0  3", "4000.0 .01") + "\n" +     // 7
-                              rec("  4  1  4  3  1  3", "4000.0 .05") + "\n";      // 8  one member: no width
+    const std::string bytes = rec("  1  0  1  0  0  0", "1000.0 .01 .5") + "\n" + // 0
+                              rec("  1  1  1  0  0  0", "1000.0 .01 .5") + "\n" + // 1  blend 0-1
+                              rec("  2  0  2  1  0  1", "1000.0 .02") + "\n" +    // 2  not > 2x: own line
+                              rec("  3  0  3  2  0  2", "3000.0 .01") + "\n" +    // 3
+                              rec("  3  1  3  2  1  2", "3000.0 .01") + "\n" +    // 4  blend 3-4 ...
+                              rec("  3  2  3  2  2  2", "3000.0 .05") + "\n" +    // 5  ... its width record
+                              rec("  3  3  3  2  3  2", "3000.0 .05") + "\n" +    // 6  own line after it
+                              rec("  4  0  4  3  0  3", "4000.0 .01") + "\n" +    // 7
+                              rec("  4  1  4  3  1  3", "4000.0 .05") + "\n";     // 8  one member: no width
     const LineList list = parse(bytes, 3);
     ASSERT_EQ(list.records.size(), 9u);
     ASSERT_EQ(list.blends.size(), 2u);
@@ -188,11 +210,18 @@ TEST(UncertaintyText, AsManyDecimalsAsItNeedsInTheRecordsStyle) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {0.5, "0.05", "0.5"},        {0.4, ".040", ".4"},       {0.0025, ".00025", ".0025"},
-        {0.00025 * 10, ".00025", ".0025"}, {0.0001, ".001", ".0001"}, {-0.002, "-.0002", "-.002"},
-        {-0.00002, "-0.0002", "-0.00002"}, {2, ".2", "2"},        {0.1234567, "0.1", "0.1234567"},
+        {0.5, "0.05", "0.5"},
+        {0.4, ".040", ".4"},
+        {0.0025, ".00025", ".0025"},
+        {0.00025 * 10, ".00025", ".0025"},
+        {0.0001, ".001", ".0001"},
+        {-0.002, "-.0002", "-.002"},
+        {-0.00002, "-0.0002", "-0.00002"},
+        {2, ".2", "2"},
+        {0.1234567, "0.1", "0.1234567"},
     };
-    for (const Case& c : cases) EXPECT_EQ(uncertainty_text(c.value, c.like), c.text) << c.value << " like " << c.like;
+    for (const Case& c : cases)
+        EXPECT_EQ(uncertainty_text(c.value, c.like), c.text) << c.value << " like " << c.like;
 }
 
 TEST(UncertaintyText, InfraredKeepsItsSign) {
@@ -224,7 +253,8 @@ TEST(Edit, ANewUncertaintyStandsInItsRecordsPlace) {
         // The last number on its line.
         {rec("  1  1  1  0", "118750.3410     .006"), 0.06, rec("  1  1  1  0", "118750.3410      .06")},
         // Infrared, comma-separated: right-aligned in the number's own columns.
-        {rec("  3  3  3  2  2  2", "2143.2712,-.0002,1."), -0.002, rec("  3  3  3  2  2  2", "2143.2712, -.002,1.")},
+        {rec("  3  3  3  2  2  2", "2143.2712,-.0002,1."), -0.002,
+         rec("  3  3  3  2  2  2", "2143.2712, -.002,1.")},
         // Not written: after the frequency.
         {rec("  1  1  1  0", "118750.3410 /x"), 0.05, rec("  1  1  1  0", "118750.3410 0.05 /x")},
     };
@@ -292,7 +322,8 @@ FitTable table_of(const std::vector<std::vector<int>>& qn, const std::vector<dou
     t.QN.assign(6 * mfs.size(), 0);
     for (int k = 0; k < 6; ++k)
         for (int r = 0; r < t.rows; ++r)
-            t.QN[static_cast<std::size_t>(k * t.rows + r)] = qn[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
+            t.QN[static_cast<std::size_t>(k * t.rows + r)] =
+                qn[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)];
     t.mfs = mfs;
     t.cfs = t.res = mfs;
     t.unc.assign(mfs.size(), 0.01);
@@ -314,24 +345,34 @@ TEST(Pairing, SaysWhereRowsAndRecordsDisagree) {
     };
     const std::vector<Case> cases = {
         {"agree (the listing rounds to its decimals)",
-         table_of({{1, 0, 1, 0, 0, 0}, {2, 0, 2, 1, 0, 1}, {3, 0, 3, 2, 0, 2}}, {1000.12345, 2000.0, 3000.12346},
-                  {1, 2, 3}),
-         {Pair::agrees, Pair::agrees, Pair::agrees}, 0, 0},
+         table_of({{1, 0, 1, 0, 0, 0}, {2, 0, 2, 1, 0, 1}, {3, 0, 3, 2, 0, 2}},
+                  {1000.12345, 2000.0, 3000.12346}, {1, 2, 3}),
+         {Pair::agrees, Pair::agrees, Pair::agrees},
+         0,
+         0},
         {"a skipped record: rows go by their line number, not their place",
          table_of({{1, 0, 1, 0, 0, 0}, {3, 0, 3, 2, 0, 2}}, {1000.12345, 3000.12346}, {1, 3}),
-         {Pair::agrees, Pair::agrees}, 0, 0},
+         {Pair::agrees, Pair::agrees},
+         0,
+         0},
         {"records swapped since the fit",
-         table_of({{2, 0, 2, 1, 0, 1}, {1, 0, 1, 0, 0, 0}, {3, 0, 3, 2, 0, 2}}, {2000.0, 1000.12345, 3000.12346},
-                  {1, 2, 3}),
-         {Pair::qn_differ, Pair::qn_differ, Pair::agrees}, 2, 0},
+         table_of({{2, 0, 2, 1, 0, 1}, {1, 0, 1, 0, 0, 0}, {3, 0, 3, 2, 0, 2}},
+                  {2000.0, 1000.12345, 3000.12346}, {1, 2, 3}),
+         {Pair::qn_differ, Pair::qn_differ, Pair::agrees},
+         2,
+         0},
         {"a frequency changed",
-         table_of({{1, 0, 1, 0, 0, 0}, {2, 0, 2, 1, 0, 1}, {3, 0, 3, 2, 0, 2}}, {1000.12345, 2000.001, 3000.12346},
-                  {1, 2, 3}),
-         {Pair::agrees, Pair::freq_differ, Pair::agrees}, 1, 0},
+         table_of({{1, 0, 1, 0, 0, 0}, {2, 0, 2, 1, 0, 1}, {3, 0, 3, 2, 0, 2}},
+                  {1000.12345, 2000.001, 3000.12346}, {1, 2, 3}),
+         {Pair::agrees, Pair::freq_differ, Pair::agrees},
+         1,
+         0},
         {"more rows than records",
          table_of({{1, 0, 1, 0, 0, 0}, {2, 0, 2, 1, 0, 1}, {3, 0, 3, 2, 0, 2}, {4, 0, 4, 3, 0, 3}},
                   {1000.12345, 2000.0, 3000.12346, 4000.0}, {1, 2, 3, 4}),
-         {Pair::agrees, Pair::agrees, Pair::agrees, Pair::no_record}, 0, 1},
+         {Pair::agrees, Pair::agrees, Pair::agrees, Pair::no_record},
+         0,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
