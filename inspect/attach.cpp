@@ -50,7 +50,6 @@ void inspect_attach(int panel) {
     attach_skipped(*the_hub);
     DockedViews docked;
     docked.lines = attach_lines(*the_hub);
-    attach_line_edit(*the_hub, host::graph_plot(panel, PANEL_GRAPH));
     attach_fit_views(*the_hub);
     if (FitViews* fit = fit_views()) {
         docked.parameters = fit->params();
@@ -58,6 +57,8 @@ void inspect_attach(int panel) {
         docked.convergence = fit->convergence();
     }
     attach_workflow(*the_hub);
+    // After the session's commands: its Save line list follows their Open in the File menu.
+    attach_line_edit(*the_hub, host::graph_plot(panel, PANEL_GRAPH));
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     drawn_hook = on_drawn;

@@ -92,6 +92,7 @@ bool LineListSession::may_load(const QString& path) {
 }
 
 void LineListSession::refreshed(bool listing_changed) {
+    bool was_read = false;
     if (listing_changed) {
         const QString listing = QString::fromStdString(hub_.listing_path());
         const bool other = hub_.other_file() || listing != listing_;
@@ -103,11 +104,15 @@ void LineListSession::refreshed(bool listing_changed) {
             undo_->clear();
         }
         // The same listing again keeps what is pending, and the list it was made on.
-        if (other || changes_.empty()) read();
-        emit changes_changed();
+        if (other || changes_.empty()) {
+            read();
+            was_read = true;
+        }
     }
     pair();
     note();
+    if (was_read) emit reread();
+    if (listing_changed) emit changes_changed();
 }
 
 void LineListSession::read() {
@@ -130,7 +135,6 @@ void LineListSession::read() {
             }
         }
     }
-    emit reread();
 }
 
 void LineListSession::pair() {
@@ -168,6 +172,11 @@ int LineListSession::record_of_row(int row) const {
 QString LineListSession::record_text(int record) const {
     if (!list_ || record < 0 || static_cast<std::size_t>(record) >= list_->records.size()) return {};
     return QString::fromStdString(list_->lines[list_->records[static_cast<std::size_t>(record)].line].text);
+}
+
+QString LineListSession::comment_of_row(int row) const {
+    const int r = record_of_row(row);
+    return r < 0 ? QString() : QString::fromStdString(list_->records[static_cast<std::size_t>(r)].comment);
 }
 
 const linelist::Change* LineListSession::change_of(int record) const {

@@ -37,8 +37,10 @@ class LineListSession : public QObject {
     const linelist::Pairing& pairing() const { return pairing_; }
     // The record of row `row` of the table shown, or -1 (no list, no such record, or it does not match).
     int record_of_row(int row) const;
-    // The record's text, its comment, and its pending change (null: none).
+    // The record's text, and its pending change (null: none).
     QString record_text(int record) const;
+    // The comment of row `row`'s record (the text after its numbers, without the '/'); empty without one.
+    QString comment_of_row(int row) const;
     const linelist::Change* change_of(int record) const;
     // The row's pending change as the lines table shows it: "removed", "0.05 → 0.5", or empty.
     QString change_shown(int row) const;

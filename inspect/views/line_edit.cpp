@@ -29,49 +29,42 @@
 #include <cmath>
 
 namespace inspect {
+
+ChangeMarks::ChangeMarks(QCPAxis* key, QCPAxis* value) : OverlayPlottable(key, value) {
+    setSelectable(QCP::stNone);
+    setObjectName("lineChangeMarks");
+}
+
+void ChangeMarks::set(std::vector<int> removed, std::vector<int> changed) {
+    removed_ = std::move(removed);
+    changed_ = std::move(changed);
+}
+
+void ChangeMarks::draw(QCPPainter* painter) {
+    applyDefaultAntialiasingHint(painter);
+    painter->setBrush(Qt::NoBrush);
+    const auto centre = [this](int k) -> std::optional<QPointF> {
+        // A redraw under way may have cleared the items before the views are told.
+        if (static_cast<std::size_t>(k) >= drawn.items.size()) return std::nullopt;
+        const DrawnItem& it = drawn.items[static_cast<std::size_t>(k)];
+        return coordsToPixels(it.x, it.y);
+    };
+    painter->setPen(QPen(QColor(200, 30, 30), 2));
+    for (int k : removed_)
+        if (const auto c = centre(k)) {
+            painter->drawLine(*c + QPointF(-7, -7), *c + QPointF(7, 7));
+            painter->drawLine(*c + QPointF(-7, 7), *c + QPointF(7, -7));
+        }
+    painter->setPen(QPen(QColor(230, 130, 0), 2));
+    for (int k : changed_)
+        if (const auto c = centre(k)) {
+            const QPointF p = *c;
+            painter->drawPolygon(
+                QPolygonF({p + QPointF(0, -8), p + QPointF(8, 0), p + QPointF(0, 8), p + QPointF(-8, 0)}));
+        }
+}
+
 namespace {
-
-// The marks of lines with a change not saved yet: a red cross over a removed line, an orange diamond
-// round one whose uncertainty changed.
-class ChangeMarks : public OverlayPlottable {
-  public:
-    ChangeMarks(QCPAxis* key, QCPAxis* value) : OverlayPlottable(key, value) { setSelectable(QCP::stNone); }
-
-    // Indices into drawn.items, which stay valid until the next set().
-    void set(std::vector<int> removed, std::vector<int> changed) {
-        removed_ = std::move(removed);
-        changed_ = std::move(changed);
-    }
-    const std::vector<int>& removed() const { return removed_; }
-    const std::vector<int>& changed() const { return changed_; }
-
-  protected:
-    void draw(QCPPainter* painter) override {
-        applyDefaultAntialiasingHint(painter);
-        painter->setBrush(Qt::NoBrush);
-        const auto centre = [this](int k) -> std::optional<QPointF> {
-            if (static_cast<std::size_t>(k) >= drawn.items.size()) return std::nullopt;
-            const DrawnItem& it = drawn.items[static_cast<std::size_t>(k)];
-            return coordsToPixels(it.x, it.y);
-        };
-        painter->setPen(QPen(QColor(200, 30, 30), 2));
-        for (int k : removed_)
-            if (const auto c = centre(k)) {
-                painter->drawLine(*c + QPointF(-7, -7), *c + QPointF(7, 7));
-                painter->drawLine(*c + QPointF(-7, 7), *c + QPointF(7, -7));
-            }
-        painter->setPen(QPen(QColor(230, 130, 0), 2));
-        for (int k : changed_)
-            if (const auto c = centre(k)) {
-                const QPointF p = *c;
-                painter->drawPolygon(QPolygonF(
-                    {p + QPointF(0, -8), p + QPointF(8, 0), p + QPointF(0, 8), p + QPointF(-8, 0)}));
-            }
-    }
-
-  private:
-    std::vector<int> removed_, changed_;
-};
 
 // Asks for a new uncertainty: a typed value, or the present one ×10 or ÷10. NaN when cancelled.
 double ask_uncertainty(QWidget* parent, double present, const QString& lines) {
@@ -179,12 +172,12 @@ class LineEdit : public QObject {
             if (QWidget* top = host::panel_top(panel)) top->addAction(save_);
         }
         connect(&s_, &LineListSession::changes_changed, this, [this] { changed(); });
-        connect(&s_, &LineListSession::reread, this, [this] { columns(); });
+        connect(&s_, &LineListSession::reread, this, [this] { columns(true); });
+        // A load has told already (changes_changed); a redraw may show another iteration's rows.
         connect(&hub, &Hub::refreshed, this, [this] {
-            columns();
+            columns(false);
             mark();
         });
-        columns();
         changed();
     }
 
@@ -228,11 +221,17 @@ class LineEdit : public QObject {
         const bool list = s_.list() != nullptr;
         for (QAction* a : actions_) a->setEnabled(list);
         if (save_) save_->setEnabled(s_.has_pending());
-        columns();
+        // The table shows what the columns read: set again, so that it reads them again.
+        columns(true);
         mark();
     }
 
-    void columns() {
+    // Sets the table's columns when `again`, or when which columns there are has changed (a redraw of
+    // another iteration may bring rows that do not match); a redraw that changes neither leaves them.
+    void columns(bool again) {
+        const int shape = !s_.list() ? 0 : s_.pairing().all_agree() ? 1 : 2;
+        if (!again && shape == shape_) return;
+        shape_ = shape;
         if (!s_.list()) {
             hub_.lines_columns().set(this, {});
             return;
@@ -325,6 +324,7 @@ class LineEdit : public QObject {
     ChangeMarks* marks_ = nullptr;
     QList<QAction*> actions_;
     QAction* save_ = nullptr;
+    int shape_ = -1; // the columns set: none (0), without (1) or with (2) the column of mismatches
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <qcustomplot.h>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,13 @@
 #include <string>
 
 #include "app.h"
+#include "display.h"
 #include "env.h"
 #include "fit_program.h"
 #include "host.h"
 #include "hub.h"
 #include "line_changes.h"
+#include "line_edit.h"
 #include "line_list.h"
 #include "load_file.h"
 #include "panel.h"
@@ -409,6 +412,57 @@ TEST_F(LineList, ALineListChangedSinceTheFitIsMarkedAndNotChangedByPosition) {
     EXPECT_FALSE(line_list_session()->has_pending());
     EXPECT_TRUE(inspect::status_line()->text().contains("not changed: no matching record"))
         << inspect::status_line()->text().toStdString();
+}
+
+TEST_F(LineList, DeleteOnTheGraphRemovesTheSelectedLineAndMarksIt) {
+    FIT_PROGRAM_OR_SKIP();
+    fit_and_load("csf", 3);
+    QCustomPlot* plot = seam::graph_plot(panelhandle, PANEL_GRAPH);
+    ASSERT_NE(plot, nullptr);
+    inspect::ChangeMarks* marks = nullptr;
+    for (QObject* o : plot->children())
+        if (auto* m = dynamic_cast<inspect::ChangeMarks*>(o)) marks = m;
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->removed().empty());
+    // The table and the graph offer the same commands: the table's context menu has them.
+    EXPECT_TRUE(lines_table()->actions().contains(action("removeLineAction")));
+    EXPECT_EQ(lines_table()->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    inspect::hub()->select_line(4);
+    env::window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(env::window()));
+    plot->setFocus();
+    QTest::keyClick(plot, Qt::Key_Delete);
+    const linelist::Change* c = line_list_session()->change_of(3);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->removed);
+    ASSERT_EQ(marks->removed().size(), 1u);
+    EXPECT_EQ(drawn.items[static_cast<std::size_t>(marks->removed().front())].row,
+              inspect::hub()->selected_row());
+    QTest::keyClick(plot, Qt::Key_Asterisk);
+    // A removed line takes no new uncertainty; line 5 does, and is marked as changed.
+    EXPECT_TRUE(line_list_session()->change_of(3)->removed);
+    inspect::hub()->select_line(5);
+    QTest::keyClick(plot, Qt::Key_Asterisk);
+    EXPECT_EQ(marks->changed().size(), 1u);
+    QTest::keyClick(plot, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(plot, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(marks->removed().empty());
+    EXPECT_TRUE(marks->changed().empty());
+}
+
+TEST_F(LineList, RemovingABlendMemberSaysTheOthersAreRenormalised) {
+    FIT_PROGRAM_OR_SKIP();
+    fit_and_load("ch3cn_MeCN", 4);
+    const linelist::Blend b = line_list_session()->list()->blends.front();
+    choose_rows({view_row_of_line(b.last + 1)});
+    QTest::keyClick(lines_table(), Qt::Key_Delete);
+    const QString status = inspect::status_line()->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("lines %1–%2 are one blend").arg(b.first + 1).arg(b.last + 1)))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains("renormalises")) << status.toStdString();
+    // Only that member goes.
+    EXPECT_EQ(line_list_session()->changes().size(), 1u);
 }
 
 } // namespace
