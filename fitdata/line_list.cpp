@@ -409,17 +409,20 @@ Pairing pair_rows(const LineList& list, const FitTable& t) {
             const Record& r = list.records[static_cast<std::size_t>(n - 1)];
             p.record[ri] = n - 1;
             const int k_most = std::min(dqn, list.nqn);
-            for (int state = 0; state < 2 && s == Pair::agrees; ++state)
+            // The listing prints a width record without quantum numbers, at frequency 0.
+            const bool width = r.width && t.mfs[ri] == 0;
+            for (int state = 0; state < 2 && s == Pair::agrees && !r.width; ++state)
                 for (int k = 0; k < k_most; ++k) {
                     const int want = r.qn[static_cast<std::size_t>(state * list.nqn + k)];
                     // A blank field the program fills in, and the field a width record gives up.
-                    if (want == blank_qn || (r.width && k == 0)) continue;
+                    if (want == blank_qn) continue;
                     if (t.qn_run(state * dqn + k)[row] != want) {
                         s = Pair::qn_differ;
                         break;
                     }
                 }
-            if (s == Pair::agrees && std::fabs(t.mfs[ri] - r.freq) > tolerance + std::fabs(r.freq) * 1e-12)
+            if (s == Pair::agrees && !width &&
+                std::fabs(t.mfs[ri] - r.freq) > tolerance + std::fabs(r.freq) * 1e-12)
                 s = Pair::freq_differ;
         }
         p.state[ri] = s;

@@ -424,6 +424,43 @@ TEST_P(ProgramPairs, EveryRowOfARealListingMatchesItsRecord) {
     std::filesystem::remove_all(dir);
 }
 
+// A width record after the example's first blend: the program reads it as the blend's width, and lists
+// it without quantum numbers at frequency 0; its row still pairs with it.
+TEST(ProgramPairsWidth, AWidthRecordPairsWithItsRow) {
+    FIT_PROGRAM_OR_SKIP();
+    const std::filesystem::path dir = fit_program::copy_inputs("ch3cn_MeCN");
+    ASSERT_FALSE(dir.empty());
+    const std::string bytes = read_bytes(dir / "ch3cn_MeCN.lin");
+    const LineList before = parse(bytes, 4);
+    ASSERT_FALSE(before.blends.empty());
+    const Blend b = before.blends.front();
+    ASSERT_EQ(b.width, -1);
+    const Record& last = before.records[static_cast<std::size_t>(b.last)];
+    std::string width = before.lines[last.line].text.substr(0, last.freq_at + last.freq_len) + "  .0050";
+    std::string with;
+    for (std::size_t k = 0; k < before.lines.size(); ++k) {
+        with += before.lines[k].text + before.lines[k].eol;
+        if (k == last.line) with += width + "\n";
+    }
+    write_bytes(dir / "ch3cn_MeCN.lin", with);
+    ASSERT_EQ(fit_program::run(dir, "ch3cn_MeCN"), 0);
+    const LineList list = parse(with, 4);
+    ASSERT_EQ(list.blends.front().width, b.last + 1);
+    FitStore store;
+    ASSERT_TRUE(corpus::scan_file(dir / "ch3cn_MeCN.fit", 4, store).ok);
+    ASSERT_FALSE(store.tables.empty());
+    const FitTable& t = store.tables.back();
+    const int row = t.row_of_line(b.last + 2);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(t.mfs[static_cast<std::size_t>(row)], 0.0);
+    const Pairing p = pair_rows(list, t);
+    EXPECT_TRUE(p.all_agree()) << pairing_note(p, t, "ch3cn_MeCN.lin");
+    // A new uncertainty for a member goes to the members; the width record takes its own alone.
+    EXPECT_EQ(uncertainty_targets(list, b.first).size(), static_cast<std::size_t>(b.last - b.first + 1));
+    EXPECT_EQ(uncertainty_targets(list, b.last + 1), std::vector<int>{b.last + 1});
+    std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(ExampleInputs, ProgramPairs,
                          ::testing::Values("csf", "h2coh_plus", "ch3cn_MeCN", "o2_1and3"));
 
