@@ -13,6 +13,12 @@ namespace {
 // The program reads the first 129 bytes of a line (a 130-byte buffer).
 constexpr std::size_t card_bytes = 129;
 
+double power_of_ten(int p) {
+    static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return p >= 0 && p <= 22 ? exact[p] : std::pow(10.0, p);
+}
+
 struct Number {
     double value = 0;
     std::size_t at = 0, len = 0;
@@ -43,9 +49,9 @@ Parsed parse_numbers(std::string_view card, int most) {
         else if (npwr > 37)
             v = 1e37;
         else if (p < 0)
-            v /= std::pow(10.0, -p);
+            v /= power_of_ten(-p);
         else
-            v *= std::pow(10.0, p);
+            v *= power_of_ten(p);
         if (neg) v = -v;
         out.numbers.push_back({v, begin, stop - begin});
     };
@@ -119,6 +125,23 @@ Parsed parse_numbers(std::string_view card, int most) {
     }
     out.end = i;
     return out;
+}
+
+// A field of blanks and then an integer (the usual quantum number), read at once; none for anything
+// else, which the card parser reads as the program does.
+std::optional<int> plain_integer(std::string_view field) {
+    std::size_t k = 0;
+    while (k < field.size() && field[k] == ' ') ++k;
+    if (k == field.size()) return std::nullopt;
+    const bool neg = field[k] == '-';
+    if (neg) ++k;
+    if (k == field.size()) return std::nullopt;
+    int v = 0;
+    for (; k < field.size(); ++k) {
+        if (field[k] < '0' || field[k] > '9') return std::nullopt;
+        v = v * 10 + (field[k] - '0');
+    }
+    return neg ? -v : v;
 }
 
 std::string trimmed(std::string_view s) {
@@ -234,9 +257,14 @@ LineList parse(std::string_view bytes, int nqn) {
         // Quantum numbers: the first 2 * nqn fields are upper then lower state; more fields (up to 12)
         // are read but belong to no state.
         for (std::size_t f = 0; f < fields; ++f) {
-            const Parsed q = parse_numbers(card.substr(3 * f, 3), 1);
+            const std::string_view field = card.substr(3 * f, 3);
             int v = blank_qn;
-            if (!q.numbers.empty() && q.numbers[0].value <= 999) v = static_cast<int>(q.numbers[0].value);
+            if (const std::optional<int> plain = plain_integer(field)) {
+                v = *plain <= 999 ? *plain : blank_qn;
+            } else {
+                const Parsed q = parse_numbers(field, 1);
+                if (!q.numbers.empty() && q.numbers[0].value <= 999) v = static_cast<int>(q.numbers[0].value);
+            }
             if (f < 2 * static_cast<std::size_t>(list.nqn)) r.qn.push_back(v);
         }
         const std::string_view rest = card.substr(nc);

@@ -345,6 +345,23 @@ TEST_F(LineList, AFailedSaveSaysWhyAndChangesNothing) {
     EXPECT_GE(tried, 2);
 }
 
+TEST_F(LineList, AFileChangedOnDiskSinceItWasReadIsNotOverwritten) {
+    FIT_PROGRAM_OR_SKIP();
+    fit_and_load("csf", 3);
+    choose_rows({0});
+    QTest::keyClick(lines_table(), Qt::Key_Delete);
+    const std::string edited = original.toStdString() +
+                               "  9  9  9  8  8  8                          0.5        .001 /added by hand\n";
+    env::writeFile(lin, edited);
+    action("saveLineListAction")->trigger();
+    ASSERT_EQ(seam::messages().size(), 1u);
+    EXPECT_NE(seam::messages().front().text.find("changed on disk since it was read"), std::string::npos)
+        << seam::messages().front().text;
+    EXPECT_EQ(bytes_of(lin).toStdString(), edited);
+    EXPECT_FALSE(QFile::exists(lin + ".bak"));
+    EXPECT_TRUE(line_list_session()->has_pending());
+}
+
 TEST_F(LineList, ClosingOrLoadingAnotherWithChangesPendingAsks) {
     FIT_PROGRAM_OR_SKIP();
     fit_and_load("csf", 3);
