@@ -149,6 +149,35 @@ TEST(LineRecord, ReadingStopsWhereTheProgramStops) {
     }
 }
 
+TEST(LineRecord, OddBytesAreReadAsTheProgramReadsThemAndKept) {
+    const std::string nul = rec("  1  0  1  0  0  0", "1000.0 .01") + std::string(1, '\0') + " 7\n";
+    const std::string longer =
+        rec("  1  0  1  0  0  0", "1000.0") + std::string(100, ' ') + ".5 /past the card\n";
+    const std::string tabs = rec("  1  0  1  0  0  0", "1000.0\t.02\t/tabbed") + "\n";
+    struct Case {
+        std::string bytes;
+        double unc;
+        std::string comment;
+    };
+    const std::vector<Case> cases = {
+        {nul, 0.01, std::string("\0 7", 3)}, // the program's card ends at a NUL
+        {longer, 0.01, ".5 /past the card"}, // it reads 129 bytes of a line
+        {tabs, 0.02, "tabbed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const LineList list = parse(c.bytes, 3);
+        ASSERT_EQ(list.records.size(), 1u);
+        EXPECT_DOUBLE_EQ(list.records[0].unc, c.unc);
+        EXPECT_EQ(list.records[0].comment, c.comment);
+        EXPECT_EQ(write(list, {}), c.bytes);
+        // A new uncertainty still lands in the record.
+        const LineList again = parse(write(list, {{0, Change{false, 0.25}}}), 3);
+        ASSERT_EQ(again.records.size(), 1u);
+        EXPECT_DOUBLE_EQ(again.records[0].unc, 0.25);
+    }
+}
+
 TEST(LineRecord, MoreThanSixQuantumNumbersTakeMoreColumns) {
     // Seven per state: 42 columns of fields before the numbers.
     const std::string text = "  1  2  3  4  5  6  7  1  2  3  4  5  6  6   12345.678  .005 /seven\n";
