@@ -12,6 +12,8 @@
 #include "panel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <qcustomplot.h>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,7 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -143,6 +145,7 @@ class LineEdit : public QObject {
         hub.lines_columns().add_actions(actions_);
         if (plot_) {
             plot_->addActions(actions_);
+            plot_->installEventFilter(this);
             marks_ = new ChangeMarks(plot_->xAxis, plot_->yAxis);
             marks_->setLayer(views_layer(hub.panel(), plot_));
         }
@@ -181,7 +184,56 @@ class LineEdit : public QObject {
         changed();
     }
 
+    // A right click on the graph that does not drag (a drag zooms to a rectangle) opens the commands
+    // for the selected line, as the Menu key does; the press's own context-menu event is not passed on.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != plot_) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton) right_press_ = e->position().toPoint();
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton && (e->position().toPoint() - right_press_).manhattanLength() <
+                                                      QApplication::startDragDistance())
+                open_menu(e->globalPosition().toPoint());
+            return false;
+        }
+        case QEvent::ContextMenu: {
+            auto* e = static_cast<QContextMenuEvent*>(event);
+            if (e->reason() == QContextMenuEvent::Keyboard)
+                open_menu(plot_->mapToGlobal(plot_->rect().center()));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
   private:
+    void open_menu(const QPoint& at) {
+        auto* menu = new QMenu(plot_);
+        menu->setObjectName("lineEditMenu");
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const int row = hub_.selected_row();
+        const FitTable* t = hub_.table();
+        QAction* title =
+            menu->addAction(row >= 0 && t ? tr("Line %1").arg(t->line_number(row)) : tr("No line selected"));
+        title->setEnabled(false);
+        menu->addSeparator();
+        menu->addActions(actions_);
+        for (QAction* a : actions_) a->setEnabled(a->isEnabled() && row >= 0);
+        connect(menu, &QMenu::aboutToHide, this, [this] { changed_enabled(); });
+        menu->popup(at);
+    }
+
+    void changed_enabled() {
+        const bool list = s_.list() != nullptr;
+        for (QAction* a : actions_) a->setEnabled(list);
+    }
+
     std::vector<int> chosen() const {
         const ExtraLineColumns& c = hub_.lines_columns();
         std::vector<int> rows = c.chosen_rows ? c.chosen_rows() : std::vector<int>{};
@@ -218,8 +270,7 @@ class LineEdit : public QObject {
     }
 
     void changed() {
-        const bool list = s_.list() != nullptr;
-        for (QAction* a : actions_) a->setEnabled(list);
+        changed_enabled();
         if (save_) save_->setEnabled(s_.has_pending());
         // The table shows what the columns read: set again, so that it reads them again.
         columns(true);
@@ -324,6 +375,7 @@ class LineEdit : public QObject {
     ChangeMarks* marks_ = nullptr;
     QList<QAction*> actions_;
     QAction* save_ = nullptr;
+    QPoint right_press_;
     int shape_ = -1; // the columns set: none (0), without (1) or with (2) the column of mismatches
 };
 

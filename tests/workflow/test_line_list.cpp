@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <qcustomplot.h>
 #include <QDate>
 #include <QDir>
@@ -466,6 +467,26 @@ TEST_F(LineList, DeleteOnTheGraphRemovesTheSelectedLineAndMarksIt) {
     QTest::keyClick(plot, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(marks->removed().empty());
     EXPECT_TRUE(marks->changed().empty());
+}
+
+TEST_F(LineList, ARightClickOnTheGraphOffersTheCommandsForTheSelectedLine) {
+    FIT_PROGRAM_OR_SKIP();
+    fit_and_load("csf", 3);
+    QCustomPlot* plot = seam::graph_plot(panelhandle, PANEL_GRAPH);
+    inspect::hub()->select_line(2);
+    QTest::mouseClick(plot, Qt::RightButton, Qt::NoModifier, plot->axisRect()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "lineEditMenu");
+    EXPECT_EQ(menu->actions().first()->text(), "Line 2");
+    ASSERT_TRUE(menu->actions().contains(action("removeLineAction")));
+    action("removeLineAction")->trigger();
+    menu->close();
+    const linelist::Change* c = line_list_session()->change_of(1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->removed);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
 }
 
 TEST_F(LineList, RemovingABlendMemberSaysTheOthersAreRenormalised) {
