@@ -42,6 +42,7 @@ struct Progress {
 
 void (*load_progress)(const char* path, int reading) = nullptr;
 void (*load_note)(const std::string& note) = nullptr;
+bool (*load_may_replace)(const char* path) = nullptr;
 
 LoadOutcome load_path(const char* path, int nqn, const std::function<std::string(const FitStore&)>& accept) {
     if (std::strlen(path) >= sizeof fitpath)
@@ -61,6 +62,10 @@ LoadOutcome load_path(const char* path, int nqn, const std::function<std::string
             std::fclose(f);
             return {false, std::move(why), true};
         }
+    if (load_may_replace && !load_may_replace(path)) {
+        std::fclose(f);
+        return {false, {}, true};
+    }
     // The same file again, as far as its first table, only for a listing that is installed: what its
     // rows say of the count.
     NqnCheck check{nqn, {}};
@@ -128,6 +133,6 @@ int load_file(int, int, int event, void*, int, int) {
     path[RT_PATH_MAX - 1] = '\0';
 
     const LoadOutcome outcome = load_path(path, nqn);
-    if (!outcome.ok) MessagePopup("Load fit listing", outcome.message.c_str());
+    if (!outcome.ok && !outcome.message.empty()) MessagePopup("Load fit listing", outcome.message.c_str());
     return 0;
 }

@@ -51,6 +51,11 @@ struct LoadOutcome {
 LoadOutcome load_path(const char* path, int nqn,
                       const std::function<std::string(const FitStore& read)>& accept = nullptr);
 
+// Asked by load_path once a listing has been read, before it replaces what is shown: false keeps what
+// is loaded (the outcome is held, with no message: the one asked has said what it had to). Null: every
+// load goes through. The views use it to ask what to do with changes not saved yet.
+extern bool (*load_may_replace)(const char* path);
+
 // What the rows of the listing last read by load_path say of the count it was read with: `used` is that
 // count, and `rows` what guess_nqn_stream found in the same file (nqn -1 when the rows do not tell).
 struct NqnCheck {

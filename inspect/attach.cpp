@@ -10,6 +10,7 @@
 #include "house.h"
 #include "hub.h"
 #include "keyboard.h"
+#include "line_edit.h"
 #include "panel.h"
 #include "place.h"
 #include "recent.h"
@@ -70,6 +71,8 @@ void inspect_attach(int panel) {
     const RunsDocks runs = attach_runs(*the_hub);
     docked.runs = runs.runs;
     docked.comparison = runs.comparison;
+    // After the session's commands: its Save line list follows their Open in the File menu.
+    attach_line_edit(*the_hub, host::graph_plot(panel, PANEL_GRAPH));
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     // After the docks are placed: the Tab order follows where everything ended up.

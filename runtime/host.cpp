@@ -297,6 +297,13 @@ bool on_close(int panel, std::function<void()> done) {
     return true;
 }
 
+bool ask_before_close(int panel, std::function<bool()> may_close) {
+    rt::Panel* p = rt::findPanel(panel);
+    if (!p || !may_close) return false;
+    p->mayClose.push_back(std::move(may_close));
+    return true;
+}
+
 bool add_view_layer(int panel, int control, const QString& layer) {
     rt::Control* c = rt::findControl(panel, control);
     if (!c || c->kind != rt::Kind::Graph || !c->graph || !c->graph->plot || !c->graph->plot->layer(layer))

@@ -100,8 +100,12 @@ struct Panel {
     int closeControl = 0; // 0: closing by the frame is refused
     QPointer<QWidget> top;
     std::map<int, Control> controls;
-    std::vector<std::function<void()>> closing; // run when the close control commits
+    std::vector<std::function<void()>> closing;  // run when the close control commits
+    std::vector<std::function<bool()>> mayClose; // asked first; one false keeps the panel open
 };
+
+// Asks the panel's vetoes whether it may close (each may ask the user); false: it stays open.
+bool mayClose(Panel& p);
 
 // Commits a control as a user action does: runs its callback, then wakes GetUserEvent.
 void commit(int panel, int control);

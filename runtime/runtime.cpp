@@ -68,6 +68,9 @@ bool displayAvailable() {
     return false;
 }
 
+// The frame's close has asked the vetoes already: its commit does not ask again.
+bool closeAsked = false;
+
 // Closing the panel by its frame commits its close control, as its command would.
 class CloseFilter : public QObject {
   public:
@@ -75,11 +78,13 @@ class CloseFilter : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
         Panel* p = findPanel(panel_);
-        if (!p || p->closeControl == 0) {
+        if (!p || p->closeControl == 0 || !mayClose(*p)) {
             event->ignore();
             return true;
         }
+        closeAsked = true;
         commit(panel_, p->closeControl);
+        closeAsked = false;
         return false;
     }
 
@@ -237,11 +242,19 @@ void copyOut(const QString& text, char* out, int size) {
 void commit(int panel, int control) {
     Control* c = findControl(panel, control);
     if (!c) return;
-    if (Panel* p = findPanel(panel); p && control == p->closeControl)
+    if (Panel* p = findPanel(panel); p && control == p->closeControl) {
+        if (!closeAsked && !mayClose(*p)) return;
         for (const auto& done : p->closing) done();
+    }
     if (CtrlCallbackPtr f = c->callback) f(panel, control, EVENT_COMMIT, nullptr, 0, 0);
     commits.emplace_back(panel, control);
     if (waiting) waiting->quit();
+}
+
+bool mayClose(Panel& p) {
+    for (const auto& ask : p.mayClose)
+        if (!ask()) return false;
+    return true;
 }
 
 void clearCommits() {

@@ -2,6 +2,8 @@
 // The columns other views add to the lines table.
 #include "line_columns.h"
 
+#include <QAction>
+
 #include <algorithm>
 #include <utility>
 
@@ -33,6 +35,18 @@ int ExtraLineColumns::count() const {
     int n = 0;
     for (const Owned& o : owned_) n += static_cast<int>(o.columns.size());
     return n;
+}
+
+void ExtraLineColumns::add_actions(const QList<QAction*>& actions) {
+    for (QAction* a : actions) actions_.push_back(a);
+    emit actions_changed();
+}
+
+QList<QAction*> ExtraLineColumns::actions() const {
+    QList<QAction*> all;
+    for (const QPointer<QObject>& a : actions_)
+        if (auto* action = qobject_cast<QAction*>(a.data())) all.push_back(action);
+    return all;
 }
 
 } // namespace inspect

@@ -2,11 +2,16 @@
 // The lines table's interface for columns other views add after its own.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <vector>
+
+class QAction;
 
 namespace inspect {
 
@@ -22,6 +27,12 @@ struct ExtraLineColumn {
     std::function<int(int line)> flag{};
     bool flag_row = false;
     std::function<QString(int line)> row_tip{};
+    // A column of words rather than figures: the row's text, shown left-aligned and sorted by it
+    // (`value` is then not read), the cell's own tooltip, and its colour as the model gives it for
+    // Qt::ForegroundRole (a QBrush or QColor; empty or invalid: the table's own).
+    std::function<QString(int line)> text = {};
+    std::function<QString(int line)> cell_tip = {};
+    std::function<QVariant(int line)> colour = {};
 };
 
 // The columns added to the lines table, owned by the hub: a view sets its own, the lines table shows
@@ -37,8 +48,16 @@ class ExtraLineColumns : public QObject {
     std::vector<ExtraLineColumn> columns() const;
     int count() const;
 
+    // Commands on the lines chosen in the table (its context menu and keys), which the table takes
+    // when it is made or when they change; and the rows the table has chosen (its selected rows, else
+    // the hub's selected line), as the table tells them.
+    void add_actions(const QList<QAction*>& actions);
+    QList<QAction*> actions() const;
+    std::function<std::vector<int>()> chosen_rows;
+
   signals:
     void changed();
+    void actions_changed();
 
   private:
     struct Owned {
@@ -47,6 +66,7 @@ class ExtraLineColumns : public QObject {
         QMetaObject::Connection gone; // takes the columns away when the owner is destroyed
     };
     std::vector<Owned> owned_;
+    QList<QPointer<QObject>> actions_; // QActions
 };
 
 } // namespace inspect

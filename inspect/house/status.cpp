@@ -62,8 +62,9 @@ QString StatusLine::text() const {
     if (!note(NoteSource::follow).isEmpty()) return note(NoteSource::follow);
     const QString drawn = note(NoteSource::display);
     const QString line =
-        joined(joined(note(NoteSource::count), drawn.isEmpty() ? note(NoteSource::listing) : drawn),
-               note(NoteSource::load));
+        joined(joined(joined(note(NoteSource::count), drawn.isEmpty() ? note(NoteSource::listing) : drawn),
+                      note(NoteSource::load)),
+               note(NoteSource::lines));
     // Before the first listing, with nothing else to say, the line says what to do.
     if (line.isEmpty() && fitpath[0] == '\0')
         return QStringLiteral("Open a fit listing (Ctrl+O) or drop one here");

@@ -17,6 +17,7 @@ enum class NoteSource {
     busy,    // a long read, or a fit run, under way
     count,   // the warning of a listing read with a count of quantum numbers its rows do not fit
     listing, // the listing shown and when it was loaded
+    lines,   // the line list beside the listing: rows that do not match it, changes not saved
 };
 
 // Holds one note per source and is the only writer of PANEL_STATUS while the views are attached: display
@@ -25,7 +26,7 @@ enum class NoteSource {
 //   1. the busy note alone, while a long read runs;
 //   2. else a reload, watch or drop note alone, while it stands;
 //   3. else the count warning, then the redraw's and the axes' note or, when they say nothing, the
-//      listing note, then the load's note of what it could not read; joined by "; ".
+//      listing note, then the load's note of what it could not read, then the line list's; joined by "; ".
 // A reload note stands above the redraw's because it is always the newer one: each note from display
 // (every redraw, and every axis change that has or had something to say) ends the reload and the load
 // notes, which spoke of what was drawn before; a reload note ends the load note. The busy note ends
@@ -47,7 +48,7 @@ class StatusLine : public QObject {
     void write();
 
     int panel_;
-    std::array<QString, 6> notes_;
+    std::array<QString, 7> notes_;
 };
 
 // The status line attach_status made, or null without the views.

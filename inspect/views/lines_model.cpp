@@ -206,12 +206,20 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
     if (role == exact_role) return section_text(line, index.column(), true);
     if (role == Qt::BackgroundRole) return extra_background(line, index.column());
     if (index.column() >= line_column_count) {
+        const ExtraLineColumn& e = extra_[static_cast<std::size_t>(index.column() - line_column_count)];
         if (role == Qt::DisplayRole) return section_text(line, index.column(), false);
-        if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::TextAlignmentRole)
+            return e.text ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
+                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
         if (role == Qt::ToolTipRole) {
+            if (e.cell_tip) {
+                const QString tip = e.cell_tip(line);
+                if (!tip.isEmpty()) return tip;
+            }
             const QString notes = extra_notes(line);
             return notes.isEmpty() ? QVariant() : QVariant(notes.mid(1));
         }
+        if (role == Qt::ForegroundRole && e.colour) return e.colour(line);
         return {};
     }
     const auto column = static_cast<LineColumn>(index.column());
@@ -351,6 +359,20 @@ std::vector<int> LinesModel::ordered_rows() const {
     if (!table_) return {};
     if (sort_extra_ < 0) return order_rows(*table_, sort_column_, descending_);
     const ExtraLineColumn& e = extra_[static_cast<std::size_t>(sort_extra_)];
+    if (e.text) {
+        // Words in their order, rows without any last either way; equal ones keep row order.
+        std::vector<QString> texts(static_cast<std::size_t>(table_->rows));
+        for (int i = 0; i < table_->rows; ++i) texts[static_cast<std::size_t>(i)] = e.text(i);
+        std::vector<int> rows(texts.size());
+        for (int i = 0; i < table_->rows; ++i) rows[static_cast<std::size_t>(i)] = i;
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+            const QString &x = texts[static_cast<std::size_t>(a)], &y = texts[static_cast<std::size_t>(b)];
+            if (x.isEmpty() != y.isEmpty()) return y.isEmpty();
+            return descending_ ? QString::localeAwareCompare(y, x) < 0
+                               : QString::localeAwareCompare(x, y) < 0;
+        });
+        return rows;
+    }
     return order_by_key(
         table_->rows, [&e](int i) { return std::fabs(e.value(i)); }, descending_);
 }
@@ -376,6 +398,7 @@ QString LinesModel::section_title(int section) const {
 QString LinesModel::section_text(int line, int section, bool exact) const {
     if (section < line_column_count) return cell_text(line, static_cast<LineColumn>(section), exact);
     const ExtraLineColumn& e = extra_[static_cast<std::size_t>(section - line_column_count)];
+    if (e.text) return e.text(line);
     const double v = e.value(line);
     if (std::isnan(v)) return exact ? QString() : QStringLiteral("—");
     if (exact) return exact_text(v);

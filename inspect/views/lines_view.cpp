@@ -7,11 +7,13 @@
 #include "save.h"
 #include "table_text.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -51,6 +53,7 @@ class LinesView : public QWidget {
     void select_group();
     void update_count();
     void save_csv();
+    std::vector<int> chosen_rows() const;
 
     Hub& hub_;
     LinesModel* model_;
@@ -132,6 +135,17 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
         if (!syncing_) show_selection(row);
     });
     connect(&hub.lines_columns(), &ExtraLineColumns::changed, this, [this] { take_columns(); });
+    // Other views' commands on the chosen lines: in the table's context menu and on its keys.
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto take_actions = [this] {
+        for (QAction* a : hub_.lines_columns().actions())
+            if (!table_->actions().contains(a)) table_->addAction(a);
+    };
+    take_actions();
+    connect(&hub.lines_columns(), &ExtraLineColumns::actions_changed, this, take_actions);
+    hub.lines_columns().chosen_rows = [view = QPointer<LinesView>(this)] {
+        return view ? view->chosen_rows() : std::vector<int>{};
+    };
     // Their owners go with the hub: no cell may read them after.
     connect(&hub.lines_columns(), &QObject::destroyed, this, [this] { model_->set_extra_columns({}); });
     // A table made after a load shows what the others show.
@@ -232,6 +246,15 @@ void LinesView::update_count() {
     if (!skipped_lines.empty()) text += QStringLiteral("; %1 skipped by the fit").arg(skipped_lines.size());
     count_->setText(text);
     count_->setToolTip(skipped_lines.empty() ? QString() : skipped_text(skipped_lines));
+}
+
+std::vector<int> LinesView::chosen_rows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : table_->selectionModel()->selectedRows())
+        rows.push_back(model_->line_at(i.row()));
+    if (rows.empty() && hub_.selected_row() >= 0) rows.push_back(hub_.selected_row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void LinesView::save_csv() {

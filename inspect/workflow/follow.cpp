@@ -153,7 +153,7 @@ void Follower::drop(const QList<QUrl>& urls) {
     if (files.isEmpty()) return;
     const QByteArray path = QFile::encodeName(files.constFirst());
     const LoadOutcome outcome = load_path(path.constData(), panel_nqn(panel_));
-    if (!outcome.ok) MessagePopup("Load fit listing", outcome.message.c_str());
+    if (!outcome.ok && !outcome.message.empty()) MessagePopup("Load fit listing", outcome.message.c_str());
     // A refused file is not redrawn, so nothing else replaces what the line said of an earlier drop.
     if (!outcome.ok && files.size() == 1) {
         const QString shown = currentPath();

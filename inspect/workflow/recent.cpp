@@ -74,7 +74,7 @@ void open_recent(const RecentListing& listing) {
     const LoadOutcome outcome = load_path(path.constData(), nqn);
     if (!outcome.ok) {
         SetCtrlVal(panel, PANEL_NQN, before);
-        MessagePopup("Load fit listing", outcome.message.c_str());
+        if (!outcome.message.empty()) MessagePopup("Load fit listing", outcome.message.c_str());
     }
 }
 

@@ -90,6 +90,11 @@ QMenu* menu(int panel, const QString& title);
 // window's frame), before the control's callback. False for an unknown panel.
 bool on_close(int panel, std::function<void()> done);
 
+// Asks `may_close` before the panel closes (by its close control or the window's frame), before the
+// on_close functions; when it answers false the panel stays open and nothing of the close runs. False
+// for an unknown panel.
+bool ask_before_close(int panel, std::function<bool()> may_close);
+
 // Declares the QCustomPlot layer `layer` of graph control (panel, control) as the views' own: the
 // graph's BMP export (SaveCtrlDisplayToFile) leaves it out, and draws it again afterwards, so that
 // the image shows what the redraw drew. False when (panel, control) is not a graph or has no such layer.
