@@ -82,6 +82,7 @@ struct DrawnItem {
     double x = 0, y = 0; // graph coordinates of the marker, or of the bubble's centre
     double d = 0;        // a bubble's diameter in data units; 0 for a marker
     int colour = 0;      // outline colour as drawn, 0xRRGGBB
+    double size = 0;     // a bubble's size before the scale (d = size * scale); 0 for a marker
 };
 
 // What the last redraw drew, published for the views beside the panel (point lookup, the lines

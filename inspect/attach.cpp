@@ -8,6 +8,7 @@
 #include "host.h"
 #include "house.h"
 #include "hub.h"
+#include "map_view.h"
 #include "panel.h"
 #include "place.h"
 #include "recent.h"
@@ -46,6 +47,7 @@ void inspect_attach(int panel) {
     // Before the graph's tools: their marks and the selection ring draw above the infrared marks.
     attach_units(*the_hub);
     attach_graph(*the_hub);
+    attach_map_aids(*the_hub);
     attach_skipped(*the_hub);
     DockedViews docked;
     docked.lines = attach_lines(*the_hub);
