@@ -47,7 +47,6 @@ void inspect_attach(int panel) {
     // Before the graph's tools: their marks and the selection ring draw above the infrared marks.
     attach_units(*the_hub);
     attach_graph(*the_hub);
-    attach_map_aids(*the_hub);
     attach_skipped(*the_hub);
     DockedViews docked;
     docked.lines = attach_lines(*the_hub);
@@ -58,6 +57,7 @@ void inspect_attach(int panel) {
         docked.convergence = fit->convergence();
     }
     attach_workflow(*the_hub);
+    attach_map_aids(*the_hub);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     drawn_hook = on_drawn;

@@ -41,8 +41,10 @@ MapLegend::MapLegend(QCustomPlot* plot) : QCPLayerable(plot) {
     setObjectName("mapLegend");
 }
 
-void MapLegend::set(bool shown, bool wide_changes, const Sizes& sizes) {
+void MapLegend::set(bool shown, bool wide_changes, const Sizes& sizes,
+                    const std::vector<DrawnItem>* bubbles) {
     shown_ = shown;
+    bubbles_ = bubbles;
     wide_ = wide_changes;
     sizes_ = sizes;
 }
@@ -71,6 +73,32 @@ double MapLegend::reference() const {
         r = map_fit::round_size_below(r * 0.999);
     }
     return r;
+}
+
+QRectF MapLegend::corner_for(QSizeF size) const {
+    const QRectF area = parentPlot()->axisRect()->rect();
+    constexpr double margin = 8;
+    const double left = area.left() + margin, right = area.right() - margin - size.width();
+    const double top = area.top() + margin, bottom = area.bottom() - margin - size.height();
+    const QRectF corners[] = {{QPointF(right, top), size},
+                              {QPointF(left, top), size},
+                              {QPointF(right, bottom), size},
+                              {QPointF(left, bottom), size}};
+    // Counting costs a pass per corner: beyond some thousands of bubbles the map is full anyway.
+    if (!bubbles_ || bubbles_->size() > 20000) return corners[0];
+    const QCPAxis* x = parentPlot()->xAxis;
+    const QCPAxis* y = parentPlot()->yAxis;
+    int best = 0, fewest = -1;
+    for (int c = 0; c < 4; ++c) {
+        int under = 0;
+        for (const DrawnItem& b : *bubbles_) {
+            const QPointF p1(x->coordToPixel(b.x - b.d / 2), y->coordToPixel(b.y - b.d / 2));
+            const QPointF p2(x->coordToPixel(b.x + b.d / 2), y->coordToPixel(b.y + b.d / 2));
+            if (corners[c].intersects(QRectF(p1, p2).normalized().adjusted(-2, -2, 2, 2))) ++under;
+        }
+        if (fewest < 0 || under < fewest) best = c, fewest = under;
+    }
+    return corners[best];
 }
 
 QString MapLegend::size_text(double reference) const {
@@ -107,7 +135,10 @@ void MapLegend::applyDefaultAntialiasingHint(QCPPainter* painter) const {
 }
 
 void MapLegend::draw(QCPPainter* painter) {
-    if (!shown_) return;
+    if (!shown_) {
+        box_ = QRectF();
+        return;
+    }
     QCustomPlot* plot = parentPlot();
     const QFont font = plot->xAxis->tickLabelFont();
     const QFontMetricsF fm(font);
@@ -131,8 +162,8 @@ void MapLegend::draw(QCPPainter* painter) {
     double height =
         line * (2 + colours) + (size_lines > 0 ? std::max(bubble_room, line * size_lines) + 4 : 0);
 
-    const QRect area = plot->axisRect()->rect();
-    const QRectF box(area.right() - 8 - width - 2 * pad, area.top() + 8, width + 2 * pad, height + 2 * pad);
+    const QRectF box = corner_for(QSizeF(width + 2 * pad, height + 2 * pad));
+    box_ = box;
     painter->setFont(font);
     painter->setPen(QPen(QColor(160, 160, 160), 1));
     painter->setBrush(QColor(255, 255, 255, 225));

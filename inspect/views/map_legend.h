@@ -8,6 +8,10 @@
 #include <QColor>
 #include <QStringList>
 
+#include <vector>
+
+#include "display.h"
+
 namespace inspect {
 
 class MapLegend : public QCPLayerable {
@@ -24,8 +28,9 @@ class MapLegend : public QCPLayerable {
     };
 
     // Shows the legend (or hides it when `shown` is false), with a row for changes of A by 2 or more
-    // when `wide_changes`.
-    void set(bool shown, bool wide_changes, const Sizes& sizes);
+    // when `wide_changes`, in the corner of the plot where the fewest of `bubbles` lie under it (they
+    // must stay valid until the next set()).
+    void set(bool shown, bool wide_changes, const Sizes& sizes, const std::vector<DrawnItem>* bubbles);
     bool shown() const { return shown_; }
 
     // The texts the legend draws at the plot's present ranges, top to bottom.
@@ -33,6 +38,8 @@ class MapLegend : public QCPLayerable {
     // The size of its reference bubble at the present ranges: the roundest size not above the largest
     // whose bubble still fits the legend; 0 when there is none.
     double reference() const;
+    // The box the legend was last drawn in, in the plot's pixels; empty before.
+    QRectF box() const { return box_; }
     // The colour the map draws a bubble in for changes (da, db), upper minus lower.
     static QColor colour_of(int da, int db);
 
@@ -46,7 +53,12 @@ class MapLegend : public QCPLayerable {
     QString size_text(double reference) const;
     QString infrared_text(double reference) const;
 
+    // The corner of the plot's area for a box of `size` over the fewest bubbles, top right first.
+    QRectF corner_for(QSizeF size) const;
+
     bool shown_ = false;
+    const std::vector<DrawnItem>* bubbles_ = nullptr;
+    QRectF box_;
     bool wide_ = false;
     Sizes sizes_;
 };

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -59,8 +58,7 @@ class MapAids : public QObject {
 
         // A scale typed (or just edited) is the user's own: no fit replaces it until another listing.
         if (auto* spin = qobject_cast<QDoubleSpinBox*>(host::control_widget(panel, PANEL_SCALE)))
-            connect(spin, &QDoubleSpinBox::editingFinished, this,
-                    [this] { pending_ = false, cancelled_ = true; });
+            connect(spin, &QDoubleSpinBox::editingFinished, this, [this] { pending_ = false; });
         connect(&hub, &Hub::refreshed, this, [this](bool listing) { refreshed(listing); });
     }
 
@@ -88,11 +86,9 @@ class MapAids : public QObject {
         plot_->replot(QCustomPlot::rpQueuedReplot);
         if (pending_ && fittable) {
             pending_ = false;
-            cancelled_ = false;
-            // After the views have all followed this redraw: the fit redraws again.
-            QTimer::singleShot(0, this, [this, load = hub_.listing_load(), at = scale_at_load_] {
-                if (!cancelled_ && hub_.listing_load() == load && scale_now() == at) fit();
-            });
+            // The views have all followed this redraw (this one follows the hub last): the fit's redraw
+            // comes to them as a redraw of its own.
+            fit();
         }
     }
 
@@ -140,7 +136,7 @@ class MapAids : public QObject {
                 if (up && std::abs(static_cast<long long>(up[it.row]) - low[it.row]) >= 2) wide = true;
             }
         }
-        legend_->set(shown, wide, sizes);
+        legend_->set(shown, wide, sizes, &drawn.items);
     }
 
     Hub& hub_;
@@ -150,7 +146,6 @@ class MapAids : public QObject {
     QCheckBox* box_ = nullptr;
     QString other_title_ = QStringLiteral("Residuals");
     bool pending_ = false;
-    bool cancelled_ = false; // the user edited the scale before the fit that was due
     double scale_at_load_ = 0;
 };
 

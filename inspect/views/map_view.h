@@ -9,7 +9,8 @@
 
 namespace inspect {
 
-// Attaches them to the hub's panel; nothing when the panel has no graph.
+// Attaches them to the hub's panel; nothing when the panel has no graph. Call it after every other view
+// that follows the hub: a fit on opening a listing redraws, and they should have followed the load first.
 void attach_map_aids(Hub& hub);
 
 // The graph's title for plot mode `mode` (display.h); `other` for a mode that draws nothing.

@@ -221,6 +221,25 @@ TEST_F(Map, TheLegendNamesChangesOfAByTwo) {
     EXPECT_EQ(wide.green(), 0);
 }
 
+// The legend takes the corner of the map where it covers the fewest bubbles: here the top left.
+TEST_F(Map, TheLegendTakesTheEmptiestCorner) {
+    std::vector<Row> rows;
+    for (int a : {9, 10})
+        for (int b : {9, 10}) rows.push_back({{a, b, 0}, {a - 1, b, 0}, 60000.0 + a + b, 60000.0, 0.2, 0.05});
+    rows.push_back({{0, 0, 0}, {1, 0, 0}, 50000.0, 50000.1, -0.1, 0.05});
+    rows.push_back({{10, 0, 0}, {9, 0, 0}, 50000.0, 50000.1, -0.1, 0.05});
+    install(one_iteration(rows));
+    choose_mode(5);
+    ASSERT_TRUE(legend()->shown());
+    plot()->replot();
+    const QRectF box = legend()->box();
+    const QRectF area = plot()->axisRect()->rect();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(area.contains(box));
+    EXPECT_LT(box.center().x(), area.center().x());
+    EXPECT_LT(box.center().y(), area.center().y());
+}
+
 struct TitleCase {
     int mode;
     const char* title;
