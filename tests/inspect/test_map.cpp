@@ -15,8 +15,11 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "corpus.h"
+#include "map_fit.h"
 #include "map_legend.h"
 
 using namespace env;
@@ -69,6 +72,56 @@ bool spans_one_step() {
     if (drawn.mode != mode_map) return false;
     const MapSpan m = map_span();
     return m.bubbles > 0 && std::fabs(m.largest - m.step) <= 0.01 * m.step;
+}
+
+// The figures behind Fit bubbles and the legend, as a table of cases.
+struct StepCase {
+    const char* name;
+    std::vector<std::pair<double, double>> centres;
+    double step;
+};
+
+TEST(MapFigures, GridStepIsTheSmallestGapOnEitherAxis) {
+    const StepCase cases[] = {
+        {"whole numbers on both axes", {{3, 1}, {5, 1}, {4, 2}}, 1},
+        {"odd values only on x, one row", {{1, 4}, {3, 4}, {7, 4}}, 2},
+        {"one bubble", {{6, 6}}, 1},
+        {"two on one place", {{2, 2}, {2, 2}}, 1},
+        {"a coarse x and a fine y", {{0, 0}, {4, 1}, {8, 3}}, 1},
+    };
+    for (const StepCase& c : cases) {
+        std::vector<DrawnItem> items;
+        for (auto [x, y] : c.centres) items.push_back({0, x, y, 0.5, 0, 0.5});
+        EXPECT_DOUBLE_EQ(inspect::map_fit::grid_step(items), c.step) << c.name;
+    }
+}
+
+TEST(MapFigures, FittedScaleHasThreeFiguresAndNeverOvershoots) {
+    using inspect::map_fit::fitted_scale;
+    const struct {
+        double step, largest, maximum, scale;
+    } cases[] = {
+        {1, 0.05, 1e12, 20},     // a quotient just below a whole number is not cut to 19.9
+        {1, 0.0212, 1e12, 47.1}, // 47.169... down to three figures
+        {2, 3, 1e12, 0.666},     // rounded down, so the bubble stays within the step
+        {1, 1e-20, 1e12, 1e12},  // held to the control's range
+        {1, 0, 1e12, 0},         // no size: nothing to fit
+        {1, INFINITY, 1e12, 0},  // not a size
+    };
+    for (const auto& c : cases) {
+        const double s = fitted_scale(c.step, c.largest, c.maximum);
+        EXPECT_NEAR(s, c.scale, 1e-12 * c.scale) << c.step << " / " << c.largest;
+        if (s > 0 && s < c.maximum) {
+            EXPECT_LE(s * c.largest, c.step * (1 + 1e-12));
+        }
+    }
+}
+
+TEST(MapFigures, RoundSizeBelowIsOneTwoOrFiveTimesAPowerOfTen) {
+    using inspect::map_fit::round_size_below;
+    const double cases[][2] = {{0.0212, 0.02}, {102.19, 100}, {0.6, 0.5}, {1, 1},
+                               {4.99, 2},      {0.3, 0.2},    {0, 0}};
+    for (const auto& c : cases) EXPECT_NEAR(round_size_below(c[0]), c[1], 1e-12) << c[0];
 }
 
 class Map : public ::testing::Test {
