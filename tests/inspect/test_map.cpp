@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "corpus.h"
+#include "image.h"
 #include "map_fit.h"
 #include "map_legend.h"
 
@@ -257,6 +259,32 @@ TEST_F(Map, TheLegendSaysWhatColoursAndSizesMean) {
     EXPECT_TRUE(legend()->shown());
     choose_mode(0);
     EXPECT_FALSE(legend()->shown());
+}
+
+// The legend is an overlay of the views: the graph's BMP export, which shows what the redraw drew, is the
+// same with it and without it; the PNG of Save image as, which shows the views' layers, has it.
+TEST_F(Map, TheLegendLeavesTheBmpExportAsTheRedrawDrewIt) {
+    ASSERT_TRUE(dir.isValid());
+    choose_mode(5);
+    ASSERT_TRUE(legend()->shown());
+    const auto save = [&](const char* name) {
+        const QString bmp = dir.filePath(QString::fromUtf8(name) + ".bmp");
+        const QString png = dir.filePath(QString::fromUtf8(name) + ".png");
+        EXPECT_GE(SaveCtrlDisplayToFile(panelhandle, PANEL_GRAPH, 0, 300, 400, bmp.toUtf8().constData()), 0);
+        EXPECT_EQ(inspect::write_graph_image(panelhandle, PANEL_GRAPH, png, QSize(400, 300)), QString());
+        QFile b(bmp), p(png);
+        EXPECT_TRUE(b.open(QIODevice::ReadOnly) && p.open(QIODevice::ReadOnly));
+        return std::pair(b.readAll(), QImage::fromData(p.readAll()));
+    };
+    const auto with = save("with");
+    QTest::mouseClick(legend_box(), Qt::LeftButton);
+    ASSERT_FALSE(legend()->shown());
+    const auto without = save("without");
+    QTest::mouseClick(legend_box(), Qt::LeftButton);
+    ASSERT_FALSE(with.first.isEmpty());
+    EXPECT_EQ(with.first, without.first);
+    ASSERT_FALSE(with.second.isNull());
+    EXPECT_NE(with.second, without.second);
 }
 
 // A change of A by two or more has a row of its own: the colour rule makes it red and blue at once.
