@@ -125,7 +125,7 @@ class MapAids : public QObject {
             GetCtrlVal(panel, PANEL_NORMALIZE, &normalise);
             GetCtrlVal(panel, PANEL_FACTOR, &sizes.factor);
             sizes.normalised = normalise != 0;
-            sizes.scale = scale_now();
+            sizes.scale = scale; // as the map read it
             sizes.largest = map_fit::largest_size(drawn.items);
             const bool placed = position_places(*t, drawn.qn_a, dqn);
             const int* up = placed ? t->qn_run(drawn.qn_a) : nullptr;
