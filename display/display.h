@@ -48,9 +48,10 @@ void show_notes(int panel);
 // Redraw callback. On the commit event, and only once a listing with lines has been loaded (nlines
 // > 0 as the reader left it), reads the display settings, shows the selected iteration's RMS
 // figures, applies the axes through change_axes, replaces every plot of PANEL_GRAPH with the chosen
-// plot mode (0: residual against frequency, 3 and 4: against the upper quantum number at position A
-// or B, 5: the quantum-number map, other values: nothing), writes the counts and RMS values of what it
-// drew and PANEL_NROWS, and copies autoscaled ranges back into the range controls. An iteration, a
+// plot mode (0: residual against frequency, but for a blend's width row, which has no quantum numbers
+// and no frequency, 3 and 4: against the upper quantum number at position A or B, 5: the
+// quantum-number map, other values: nothing), writes the counts and RMS values of what it drew and
+// PANEL_NROWS, and copies autoscaled ranges back into the range controls. An iteration, a
 // position or a quantum-number count the store cannot serve draws nothing of what depends on it and
 // says why in PANEL_STATUS, as it says how many lines could not be drawn because a value or a bubble
 // is not finite or beyond what the graph can show (the map holds those back); a full redraw clears
@@ -82,6 +83,7 @@ struct DrawnItem {
     double x = 0, y = 0; // graph coordinates of the marker, or of the bubble's centre
     double d = 0;        // a bubble's diameter in data units; 0 for a marker
     int colour = 0;      // outline colour as drawn, 0xRRGGBB
+    double size = 0;     // a bubble's size before the scale (d = size * scale); 0 for a marker
 };
 
 // What the last redraw drew, published for the views beside the panel (point lookup, the lines

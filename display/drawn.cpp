@@ -26,8 +26,13 @@ void drawn_points(const FitTable& table, const void* x, int x_type, int colour) 
     }
 }
 
-void drawn_bubble(int row, double x, double y, double d, int colour) {
-    drawn.items.push_back({row, x, y, d, colour});
+void drawn_rows(const std::vector<int>& rows, const double* x, const double* y, int colour) {
+    drawn.items.reserve(rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) drawn.items.push_back({rows[k], x[k], y[k], 0.0, colour});
+}
+
+void drawn_bubble(int row, double x, double y, double d, double size, int colour) {
+    drawn.items.push_back({row, x, y, d, colour, size});
 }
 
 void drawn_held(int row) {

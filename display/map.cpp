@@ -71,7 +71,7 @@ void draw_map(const FitTable* table, int a, int b, int dqn_now, int normalise, R
         const ColourParts c = change_colour(delta_a, delta_b);
         const int colour = MakeColor(c.red, c.green, c.blue);
         plothandle = PlotOval(h, PANEL_GRAPH, r.x1, r.y1, r.x2, r.y2, colour, VAL_TRANSPARENT);
-        if (plothandle > 0) drawn_bubble(i, a_up[i], b_up[i], v.size * scale, colour);
+        if (plothandle > 0) drawn_bubble(i, a_up[i], b_up[i], v.size * scale, v.size, colour);
         ++(infrared ? stats.ir_shown : stats.mw_shown);
     }
 }

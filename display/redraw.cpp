@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "display.h"
 #include "drawn.h"
@@ -104,6 +105,36 @@ void hold_positions(int h, int dqn_now, int& qn_a, int& qn_b) {
     GetCtrlVal(h, PANEL_QN_B, &qn_b);
 }
 
+// A blend's width row is not a line: its quantum numbers are blank (read as 0) and it has no measured
+// frequency. Placed at frequency 0 it would stretch the frequency axis down to there.
+bool width_row(const FitTable& t, int i) {
+    if (t.mfs[static_cast<std::size_t>(i)] != 0) return false;
+    const int runs = 2 * table_dqn(t);
+    for (int k = 0; k < runs; ++k)
+        if (t.qn_run(k)[i] != 0) return false;
+    return true;
+}
+
+// Plots the residuals of `t` against frequency without its width rows, when it has any; false (and
+// nothing is plotted) when every row is a line.
+bool plot_lines_only(int h, const FitTable& t) {
+    int first = 0;
+    while (first < t.rows && !width_row(t, first)) ++first;
+    if (first == t.rows) return false;
+    std::vector<int> rows;
+    std::vector<double> x, y;
+    for (int i = 0; i < t.rows; ++i) {
+        if (i >= first && width_row(t, i)) continue;
+        rows.push_back(i);
+        x.push_back(t.mfs[static_cast<std::size_t>(i)]);
+        y.push_back(t.res[static_cast<std::size_t>(i)]);
+    }
+    plothandle = PlotXY(h, PANEL_GRAPH, x.data(), y.data(), static_cast<int>(rows.size()), VAL_DOUBLE,
+                        VAL_DOUBLE, VAL_SCATTER, VAL_EMPTY_SQUARE, VAL_SOLID, 1, VAL_RED);
+    if (plothandle > 0) drawn_rows(rows, x.data(), y.data(), VAL_RED);
+    return true;
+}
+
 } // namespace
 
 bool position_places(const FitTable& t, int p, int dqn_now) {
@@ -180,9 +211,11 @@ int Change_X(int /*panel*/, int control, int event, void* /*callbackData*/, int 
             x = table->qn_run(p);
             x_type = VAL_INTEGER;
         }
-        plothandle = PlotXY(h, PANEL_GRAPH, x, table->res.data(), table->rows, x_type, VAL_DOUBLE,
-                            VAL_SCATTER, VAL_EMPTY_SQUARE, VAL_SOLID, 1, VAL_RED);
-        if (plothandle > 0) drawn_points(*table, x, x_type, VAL_RED);
+        if (mode != mode_frequency || !plot_lines_only(h, *table)) {
+            plothandle = PlotXY(h, PANEL_GRAPH, x, table->res.data(), table->rows, x_type, VAL_DOUBLE,
+                                VAL_SCATTER, VAL_EMPTY_SQUARE, VAL_SOLID, 1, VAL_RED);
+            if (plothandle > 0) drawn_points(*table, x, x_type, VAL_RED);
+        }
         stats.mw_shown = table->rows;
         status.note(unshowable_note(unshowable_points(mode == mode_frequency ? table->mfs.data() : nullptr,
                                                       table->res.data(), table->rows, RT_GRAPH_LIMIT),

@@ -11,6 +11,7 @@
 #include "hub.h"
 #include "keyboard.h"
 #include "line_edit.h"
+#include "map_view.h"
 #include "panel.h"
 #include "place.h"
 #include "recent.h"
@@ -73,6 +74,7 @@ void inspect_attach(int panel) {
     docked.comparison = runs.comparison;
     // After the session's commands: its Save line list follows their Open in the File menu.
     attach_line_edit(*the_hub, host::graph_plot(panel, PANEL_GRAPH));
+    attach_map_aids(*the_hub);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     // After the docks are placed: the Tab order follows where everything ended up.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot of the lines table and a hover read-out: loads a listing, hovers the
 // worst line and writes the screen around the window as a PNG. Run under a display (xvfb-run).
-// Usage: inspect_screenshot LISTING NQN OUT.png [PLOT_MODE [VIEW]], VIEW the title of a tab to bring to
-// the front (Parameters, Correlations...).
+// Usage: inspect_screenshot LISTING NQN OUT.png [PLOT_MODE [VIEW [SCALE]]], VIEW the title of a tab to
+// bring to the front (Parameters, Correlations..., "-" for none), SCALE a bubble scale typed after the
+// plot mode (the map as it is before Fit bubbles).
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCursor>
 #include <qcustomplot.h>
@@ -25,7 +27,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE [VIEW]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE [VIEW [SCALE]]]\n", argv[0]);
         return 2;
     }
     QWidget* top = show_viewer(argv, VORL_UIR);
@@ -38,6 +40,20 @@ int main(int argc, char** argv) {
         SetCtrlVal(panelhandle, PANEL_PLOTMODE, std::atoi(argv[4]));
         Change_X(panelhandle, PANEL_PLOTMODE, EVENT_COMMIT, nullptr, 0, 0);
     }
+    if (argc > 6) {
+        // Typed as a user types it, so that it is the user's own scale.
+        auto* spin = static_cast<QAbstractSpinBox*>(host::control_widget(panelhandle, PANEL_SCALE));
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::fromUtf8(argv[6]));
+        QTest::keyClick(spin, Qt::Key_Return);
+    }
+    std::printf("bubble scale %.6g\n", [] {
+        QTest::qWait(100);
+        double s = 0;
+        GetCtrlVal(panelhandle, PANEL_SCALE, &s);
+        return s;
+    }());
     QTest::qWait(300);
 
     // Of the ten worst lines (the table's first rows), the one drawn highest: its tooltip then opens

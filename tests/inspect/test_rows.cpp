@@ -83,6 +83,9 @@ TEST_F(Rows, EveryRowOfTheRejectedBlendIsNotUsedInTheFit) {
         EXPECT_EQ(model()->index(r, used_column).data().toString(), left_out ? "no" : "yes") << "line " << n;
     }
     EXPECT_EQ(top()->findChild<QSpinBox*>("excludedOut")->value(), 4);
+    // The width row is no line: the plot against frequency leaves it out, and so its mark.
+    EXPECT_EQ(marks()->excluded().size(), 3u);
+    choose_mode(3);
     EXPECT_EQ(marks()->excluded().size(), 4u);
 }
 
