@@ -140,7 +140,7 @@ class LineEdit : public QObject {
         make("uncertaintyDivideTenAction", tr("Uncertainty ÷10"), QKeySequence(Qt::Key_Slash),
              tr("A tenth of the uncertainty of the chosen lines"),
              [this] { s_.set_uncertainty(chosen(), [](double u) { return u / 10; }); });
-        make("restoreLineAction", tr("Restore"), QKeySequence(tr("Ctrl+R")),
+        make("restoreLineAction", tr("Restore"), QKeySequence(tr("Ctrl+Shift+R")),
              tr("Undo the changes of the chosen lines not saved yet"), [this] { s_.restore(chosen()); });
         hub.lines_columns().add_actions(actions_);
         if (plot_) {

@@ -248,7 +248,7 @@ TEST_F(LineList, EverythingUndoneSavesTheOriginalBytes) {
     EXPECT_FALSE(line_list_session()->has_pending());
     QTest::keyClick(lines_table(), Qt::Key_Delete);
     ASSERT_TRUE(line_list_session()->has_pending());
-    QTest::keyClick(lines_table(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(lines_table(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(line_list_session()->has_pending());
     action("saveLineListAction")->trigger();
     EXPECT_EQ(bytes_of(lin), original);

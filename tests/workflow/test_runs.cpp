@@ -303,7 +303,9 @@ TEST_F(Runs, CompareWithAnotherListingPairsLinesAndParametersAndNamesTheRemovedL
     EXPECT_DOUBLE_EQ(view->figures()->item(0, 2)->data(Qt::UserRole).toDouble(), last_rms_error(other));
 
     // The lines table's difference columns, named after the listing compared with, for every row.
-    const std::vector<inspect::ExtraLineColumn> columns = inspect::hub()->lines_columns().columns();
+    std::vector<inspect::ExtraLineColumn> columns;
+    for (const inspect::ExtraLineColumn& c : inspect::hub()->lines_columns().columns())
+        if (c.title.startsWith(QChar(0x0394))) columns.push_back(c);
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_TRUE(columns[0].tip.contains("csf.fit")) << columns[0].tip.toStdString();
     for (int r = 0; r < lines->rowCount(); ++r) {
