@@ -8,8 +8,10 @@
 #include "host.h"
 #include "house.h"
 #include "hub.h"
+#include "kept_display.h"
 #include "panel.h"
 #include "place.h"
+#include "preferences.h"
 #include "recent.h"
 #include "settings.h"
 #include "views.h"
@@ -56,6 +58,8 @@ void inspect_attach(int panel) {
         docked.convergence = fit->convergence();
     }
     attach_workflow(*the_hub);
+    attach_kept_display(panel);
+    attach_preferences(panel);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     drawn_hook = on_drawn;

@@ -54,6 +54,11 @@ void place_views(Hub& hub, const DockedViews& views) {
     const int panel = hub.panel();
     QMainWindow* area = host::view_area(panel, PANEL_GRAPH);
     if (!area) return;
+    // The controls scroll, collapse and float, so that the window fits a small or scaled screen.
+    if (host::controls_pane(panel, PANEL_GRAPH)) {
+        host::set_controls_collapsed(panel, Settings().controls_collapsed());
+        host::on_controls_collapsed(panel, [](bool on) { Settings().set_controls_collapsed(on); });
+    }
     QMenu* menu = host::menu(panel, QObject::tr("&View"));
     const auto dock = [&](const Slot& slot) -> QDockWidget* {
         QWidget* view = views.*slot.view;

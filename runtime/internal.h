@@ -100,7 +100,8 @@ struct Panel {
     int closeControl = 0; // 0: closing by the frame is refused
     QPointer<QWidget> top;
     std::map<int, Control> controls;
-    std::vector<std::function<void()>> closing; // run when the close control commits
+    std::vector<std::function<void()>> closing;                  // run when the close control commits
+    std::map<int, std::vector<std::function<void()>>> committed; // by control, run after its callback
 };
 
 // Commits a control as a user action does: runs its callback, then wakes GetUserEvent.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot of the lines table and a hover read-out: loads a listing, hovers the
 // worst line and writes the screen around the window as a PNG. Run under a display (xvfb-run).
-// Usage: inspect_screenshot LISTING NQN OUT.png [PLOT_MODE [VIEW]], VIEW the title of a tab to bring to
-// the front (Parameters, Correlations...).
+// Usage: inspect_screenshot [--size=WxH] LISTING NQN OUT.png [PLOT_MODE [VIEW]], VIEW the title of a tab to
+// bring to the front (Parameters, Correlations...), WxH the window's size in device pixels (as on a small
+// screen; QT_SCALE_FACTOR scales what it holds).
 #include <QApplication>
 #include <QCursor>
 #include <qcustomplot.h>
@@ -24,12 +25,23 @@
 #include "seam.h"
 
 int main(int argc, char** argv) {
+    int width = 0, height = 0;
+    if (argc > 1 && std::sscanf(argv[1], "--size=%dx%d", &width, &height) == 2) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE [VIEW]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--size=WxH] LISTING NQN OUT.png [PLOT_MODE [VIEW]]\n", argv[0]);
         return 2;
     }
     QWidget* top = show_viewer(argv, VORL_UIR);
     if (!top) return 1;
+    if (width > 0 && height > 0) {
+        const double scale = top->devicePixelRatioF();
+        top->resize(static_cast<int>(width / scale), static_cast<int>(height / scale));
+        QTest::qWait(200);
+    }
 
     SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, argv[1]);

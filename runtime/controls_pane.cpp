@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panel's controls in a pane that fits small and scaled screens: it scrolls, stacks its columns,
+// collapses to a strip and floats.
+#include "host/host.h"
+
+#include "internal.h"
+
+#include <QAbstractSpinBox>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// The widgets Tab reaches in the window of `top`, in order; the editors inside a spin box or a combo box
+// go with their box.
+QList<QPointer<QWidget>> tabChain(QWidget* top) {
+    QList<QPointer<QWidget>> out;
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != top && !inner; p = p->parentWidget())
+            inner = qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p);
+        if (!inner) out << w;
+    }
+    return out;
+}
+
+// Moving widgets to another parent puts them at the end of the tab order: this puts the order back.
+void restoreTabChain(const QList<QPointer<QWidget>>& chain) {
+    QWidget* last = nullptr;
+    for (const QPointer<QWidget>& w : chain) {
+        if (!w) continue;
+        if (last && last->window() == w->window()) QWidget::setTabOrder(last, w);
+        last = w;
+    }
+}
+
+// The pane's scroll area: as wide as the columns want side by side (QScrollArea caps its hint at a
+// few dozen characters), and the columns one below the other when it is narrower than that.
+class ControlsScroll : public QScrollArea {
+  public:
+    ControlsScroll(QBoxLayout* columns, QWidget* parent) : QScrollArea(parent), columns_(columns) {}
+
+    QSize sizeHint() const override {
+        const int h = widget() ? widget()->sizeHint().height() : 0;
+        return {sideBySide() + chrome(), h + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override {
+        // One column without a horizontal scroll bar; the height is the window's to give.
+        return {oneColumn() + chrome(), 4 * fontMetrics().height()};
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        arrange();
+    }
+
+  private:
+    int chrome() const { return 2 * frameWidth() + verticalScrollBar()->sizeHint().width(); }
+    int sideBySide() const {
+        int w = 0, n = 0;
+        for (int i = 0; i < columns_->count(); ++i)
+            if (QWidget* c = columns_->itemAt(i)->widget()) w += c->sizeHint().width(), ++n;
+        const QMargins m = columns_->contentsMargins();
+        return w + std::max(0, n - 1) * columns_->spacing() + m.left() + m.right();
+    }
+    int oneColumn() const {
+        int w = 0;
+        for (int i = 0; i < columns_->count(); ++i)
+            if (QWidget* c = columns_->itemAt(i)->widget()) w = std::max(w, c->minimumSizeHint().width());
+        const QMargins m = columns_->contentsMargins();
+        return w + m.left() + m.right();
+    }
+    void arrange() {
+        // Both states keep themselves: side by side the columns are shorter (no vertical bar takes
+        // width), one below the other longer (the bar narrows the view further).
+        const auto wanted =
+            width() - 2 * frameWidth() >= sideBySide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (columns_->direction() != wanted) columns_->setDirection(wanted);
+    }
+
+    QBoxLayout* columns_;
+};
+
+class ControlsPane : public QWidget {
+  public:
+    ControlsPane(QWidget* top, QBoxLayout* home, int index, const QList<QWidget*>& columns)
+        : QWidget(top), top_(top), home_(home), index_(index) {
+        setObjectName("controlsPane");
+        setAccessibleName(tr("Controls"));
+        auto* content = new QWidget;
+        content->setObjectName("controlsColumns");
+        auto* cols = new QBoxLayout(QBoxLayout::LeftToRight, content);
+        cols->setContentsMargins(0, 0, 0, 0);
+        cols->setSpacing(home->spacing());
+        for (QWidget* c : columns) {
+            // As tall as they want: the scroll area sizes its content to the content's least size.
+            c->setSizePolicy(c->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+            cols->addWidget(c, 0, Qt::AlignTop);
+        }
+        scroll_ = new ControlsScroll(cols, this);
+        scroll_->setObjectName("controlsScroll");
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll_->setWidget(content);
+        // The pane's own buttons stay out of Tab's way through the controls; they take a click.
+        collapse_ = new QToolButton(this);
+        collapse_->setObjectName("collapseControlsButton");
+        collapse_->setAutoRaise(true);
+        collapse_->setFocusPolicy(Qt::NoFocus);
+        connect(collapse_, &QToolButton::clicked, this, [this] { setCollapsed(!collapsed_); });
+        title_ = new QLabel(tr("Controls"), this);
+        title_->setObjectName("controlsTitle");
+        float_ = new QToolButton(this);
+        float_->setObjectName("floatControlsButton");
+        float_->setAutoRaise(true);
+        float_->setFocusPolicy(Qt::NoFocus);
+        float_->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
+        connect(float_, &QToolButton::clicked, this, [this] { setFloating(!floating_); });
+        header_ = new QBoxLayout(QBoxLayout::LeftToRight);
+        header_->setContentsMargins(0, 0, 0, 0);
+        header_->setSpacing(2);
+        header_->addWidget(collapse_);
+        header_->addWidget(title_, 1);
+        header_->addWidget(float_);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        layout->addLayout(header_);
+        layout->addWidget(scroll_, 1);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        home_->insertWidget(index_, this);
+        describe();
+    }
+
+    bool collapsed() const { return collapsed_; }
+    bool floating() const { return floating_; }
+    std::vector<std::function<void(bool)>> collapsedFollowers;
+
+    void setCollapsed(bool on) {
+        if (on == collapsed_ || (on && floating_)) return;
+        collapsed_ = on;
+        const auto chain = tabChain(top_);
+        scroll_->setVisible(!on);
+        title_->setVisible(!on);
+        float_->setVisible(!on);
+        header_->setDirection(on ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (on)
+            header_->addStretch(1);
+        else
+            delete header_->takeAt(header_->count() - 1);
+        // Collapsed, the strip takes no more than its button: the graph gets the rest.
+        setMaximumWidth(on ? collapse_->sizeHint().width() : QWIDGETSIZE_MAX);
+        describe();
+        restoreTabChain(chain);
+        for (const auto followers = collapsedFollowers; const auto& f : followers) f(on);
+    }
+
+    void setFloating(bool on) {
+        if (on == floating_) return;
+        if (on && collapsed_) setCollapsed(false);
+        const auto chain = tabChain(top_);
+        floating_ = on;
+        if (on) {
+            const QSize size = this->size();
+            const QPoint at = mapToGlobal(QPoint());
+            home_->removeWidget(this);
+            setWindowFlags(Qt::Tool);
+            setWindowTitle(tr("Controls") + " - " + top_->windowTitle());
+            resize(size.expandedTo(minimumSizeHint()));
+            move(at);
+            show();
+        } else {
+            setWindowFlags(Qt::Widget);
+            home_->insertWidget(index_, this);
+            show();
+        }
+        describe();
+        restoreTabChain(chain);
+        restoreTabChain(tabChain(this));
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        // Closing the floating window gives the controls back to the main window, never loses them.
+        if (floating_) {
+            event->ignore();
+            setFloating(false);
+            return;
+        }
+        QWidget::closeEvent(event);
+    }
+
+  private:
+    void describe() {
+        collapse_->setArrowType(collapsed_ ? Qt::LeftArrow : Qt::RightArrow);
+        collapse_->setToolTip(collapsed_ ? tr("Show the controls") : tr("Collapse the controls to a strip"));
+        collapse_->setAccessibleName(collapse_->toolTip());
+        collapse_->setVisible(!floating_);
+        float_->setToolTip(floating_ ? tr("Put the controls back beside the graph")
+                                     : tr("Float the controls in a window of their own"));
+        float_->setAccessibleName(float_->toolTip());
+    }
+
+    QWidget* top_;
+    QBoxLayout* home_;
+    int index_;
+    QBoxLayout* header_;
+    ControlsScroll* scroll_;
+    QToolButton* collapse_;
+    QToolButton* float_;
+    QLabel* title_;
+    bool collapsed_ = false;
+    bool floating_ = false;
+};
+
+ControlsPane* paneOf(int panel) {
+    QWidget* top = host::panel_top(panel);
+    // ControlsPane has no meta-object of its own: qobject_cast cannot tell it from another widget.
+    return top ? dynamic_cast<ControlsPane*>(top->findChild<QWidget*>("controlsPane")) : nullptr;
+}
+
+// The box layout of `top` that holds `item` (a widget or a layout) directly, with its index there.
+QBoxLayout* rowHolding(QLayout* root, QWidget* item, int& index) {
+    if (!root) return nullptr;
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem* it = root->itemAt(i);
+        if (it->widget() == item) {
+            index = i;
+            return qobject_cast<QBoxLayout*>(root);
+        }
+        if (QBoxLayout* inner = rowHolding(it->layout(), item, index)) return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace host {
+
+bool on_commit(int panel, int control, std::function<void()> done) {
+    rt::Panel* p = rt::findPanel(panel);
+    if (!p || !done || !rt::findControl(panel, control)) return false;
+    p->committed[control].push_back(std::move(done));
+    return true;
+}
+
+QWidget* controls_pane(int panel, int control) {
+    if (ControlsPane* pane = paneOf(panel)) return pane;
+    rt::Control* c = rt::findControl(panel, control);
+    QWidget* top = panel_top(panel);
+    if (!c || c->kind != rt::Kind::Graph || !top) return nullptr;
+    // The graph, or the views window that took its place.
+    QWidget* graph = c->widget;
+    if (auto* area = qobject_cast<QMainWindow*>(graph->parentWidget())) graph = area;
+    int at = -1;
+    QBoxLayout* row = rowHolding(top->layout(), graph, at);
+    if (!row) return nullptr;
+    QList<QWidget*> columns;
+    for (int i = at + 1; i < row->count(); ++i)
+        if (QWidget* w = row->itemAt(i)->widget()) columns << w;
+    if (columns.isEmpty()) return nullptr;
+    const auto chain = tabChain(top);
+    for (QWidget* w : columns) row->removeWidget(w);
+    auto* pane = new ControlsPane(top, row, at + 1, columns);
+    restoreTabChain(chain);
+    if (top->isVisible()) pane->show();
+    return pane;
+}
+
+bool set_controls_collapsed(int panel, bool collapsed) {
+    ControlsPane* pane = paneOf(panel);
+    if (!pane) return false;
+    pane->setCollapsed(collapsed);
+    return true;
+}
+
+bool controls_collapsed(int panel) {
+    ControlsPane* pane = paneOf(panel);
+    return pane && pane->collapsed();
+}
+
+bool set_controls_floating(int panel, bool floating) {
+    ControlsPane* pane = paneOf(panel);
+    if (!pane) return false;
+    pane->setFloating(floating);
+    return true;
+}
+
+bool controls_floating(int panel) {
+    ControlsPane* pane = paneOf(panel);
+    return pane && pane->floating();
+}
+
+bool on_controls_collapsed(int panel, std::function<void(bool collapsed)> changed) {
+    ControlsPane* pane = paneOf(panel);
+    if (!pane || !changed) return false;
+    pane->collapsedFollowers.push_back(std::move(changed));
+    return true;
+}
+
+} // namespace host
