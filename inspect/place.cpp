@@ -54,7 +54,10 @@ void place_views(Hub& hub, const DockedViews& views) {
     const int panel = hub.panel();
     QMainWindow* area = host::view_area(panel, PANEL_GRAPH);
     if (!area) return;
-    // The controls scroll, collapse and float, so that the window fits a small or scaled screen.
+    // The controls scroll, collapse and float, and the graph gives up height to the views, so that the
+    // window fits a small or scaled screen (1366 x 768 at 125 %, 1920 x 1080 at 200 %).
+    if (QWidget* graph = host::control_widget(panel, PANEL_GRAPH))
+        graph->setMinimumSize(std::min(graph->minimumWidth(), 320), std::min(graph->minimumHeight(), 180));
     if (host::controls_pane(panel, PANEL_GRAPH)) {
         host::set_controls_collapsed(panel, Settings().controls_collapsed());
         host::on_controls_collapsed(panel, [](bool on) { Settings().set_controls_collapsed(on); });

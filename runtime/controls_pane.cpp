@@ -53,7 +53,8 @@ class ControlsScroll : public QScrollArea {
 
     QSize sizeHint() const override {
         const int h = widget() ? widget()->sizeHint().height() : 0;
-        return {sideBySide() + chrome(), h + 2 * frameWidth()};
+        // No room kept for the vertical bar: where it shows, the columns give up its width.
+        return {sideBySide() + 2 * frameWidth(), h + 2 * frameWidth()};
     }
     QSize minimumSizeHint() const override {
         // One column without a horizontal scroll bar; the height is the window's to give.

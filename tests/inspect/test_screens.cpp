@@ -148,7 +148,8 @@ TEST_F(Screens, EveryControlIsReachableOnTheScreen) {
     ASSERT_GE(reached.size(), 35);
     for (QWidget* w : scroll()->widget()->findChildren<QWidget*>())
         if ((w->focusPolicy() & Qt::TabFocus) && !reached.contains(w) && w->window() == top() &&
-            !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) && !qobject_cast<QComboBox*>(w->parentWidget()))
+            !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+            !qobject_cast<QComboBox*>(w->parentWidget()))
             reached << w;
     const QRect window = top()->rect();
     for (QWidget* w : reached) {
