@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -53,8 +55,17 @@ class ControlsScroll : public QScrollArea {
 
     QSize sizeHint() const override {
         const int h = widget() ? widget()->sizeHint().height() : 0;
-        // No room kept for the vertical bar: where it shows, the columns give up its width.
-        return {sideBySide() + 2 * frameWidth(), h + 2 * frameWidth()};
+        // Room for the vertical bar only while it shows: the columns keep their width beside it.
+        const int w = oneColumn_ ? widestColumn() : sideBySide();
+        return {w + 2 * frameWidth() + (barKept_ ? bar() : 0), h + 2 * frameWidth()};
+    }
+    // Side by side the columns would take more than half a window `width` wide: one below the other
+    // they leave the graph its room.
+    void fitWindow(int width) {
+        if (const bool one = 2 * sideBySide() > width; one != oneColumn_) {
+            oneColumn_ = one;
+            updateGeometry();
+        }
     }
     QSize minimumSizeHint() const override {
         // One column without a horizontal scroll bar; the height is the window's to give.
@@ -65,16 +76,31 @@ class ControlsScroll : public QScrollArea {
     void resizeEvent(QResizeEvent* event) override {
         QScrollArea::resizeEvent(event);
         arrange();
+        if (const bool need = tallerThanView(); need != barKept_) {
+            barKept_ = need;
+            updateGeometry();
+        }
     }
 
   private:
-    int chrome() const { return 2 * frameWidth() + verticalScrollBar()->sizeHint().width(); }
+    int bar() const { return verticalScrollBar()->sizeHint().width(); }
+    int chrome() const { return 2 * frameWidth() + bar(); }
+    bool tallerThanView() const {
+        return widget() && widget()->sizeHint().height() > height() - 2 * frameWidth();
+    }
     int sideBySide() const {
         int w = 0, n = 0;
         for (int i = 0; i < columns_->count(); ++i)
             if (QWidget* c = columns_->itemAt(i)->widget()) w += c->sizeHint().width(), ++n;
         const QMargins m = columns_->contentsMargins();
         return w + std::max(0, n - 1) * columns_->spacing() + m.left() + m.right();
+    }
+    int widestColumn() const {
+        int w = 0;
+        for (int i = 0; i < columns_->count(); ++i)
+            if (QWidget* c = columns_->itemAt(i)->widget()) w = std::max(w, c->sizeHint().width());
+        const QMargins m = columns_->contentsMargins();
+        return w + m.left() + m.right();
     }
     int oneColumn() const {
         int w = 0;
@@ -84,14 +110,52 @@ class ControlsScroll : public QScrollArea {
         return w + m.left() + m.right();
     }
     void arrange() {
-        // Both states keep themselves: side by side the columns are shorter (no vertical bar takes
-        // width), one below the other longer (the bar narrows the view further).
-        const auto wanted =
-            width() - 2 * frameWidth() >= sideBySide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        // Both states keep themselves: side by side the columns are shorter (a vertical bar less likely),
+        // one below the other longer (the bar narrows the view further).
+        const int view = width() - 2 * frameWidth() - (tallerThanView() ? bar() : 0);
+        const auto wanted = view >= sideBySide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
         if (columns_->direction() != wanted) columns_->setDirection(wanted);
     }
 
     QBoxLayout* columns_;
+    bool barKept_ = false;
+    bool oneColumn_ = false;
+};
+
+// The pane's collapse button; collapsed, it is the strip: the word "Controls" up the window's edge, as
+// tall as the pane, so that the way back is plain to see.
+class StripButton : public QToolButton {
+  public:
+    using QToolButton::QToolButton;
+    bool strip = false;
+
+    QSize sizeHint() const override {
+        if (!strip) return QToolButton::sizeHint();
+        const QFontMetrics fm = fontMetrics();
+        return {fm.height() + 10, fm.horizontalAdvance(label()) + fm.height() + 24};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!strip) return QToolButton::paintEvent(event);
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        opt.text.clear();
+        opt.arrowType = Qt::NoArrow;
+        opt.features &= ~QStyleOptionToolButton::Arrow;
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+        // Read from the bottom up, ending at the top with the arrow.
+        p.translate(0, height());
+        p.rotate(-90);
+        const QRect along(0, 0, height(), width());
+        p.drawText(along.adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter, label());
+    }
+
+  private:
+    // Turned up the edge, an arrow pointing up points into the window.
+    QString label() const { return tr("Controls") + QStringLiteral("  \u25B4"); }
 };
 
 class ControlsPane : public QWidget {
@@ -117,7 +181,7 @@ class ControlsPane : public QWidget {
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll_->setWidget(content);
         // The pane's own buttons stay out of Tab's way through the controls; they take a click.
-        collapse_ = new QToolButton(this);
+        collapse_ = new StripButton(this);
         collapse_->setObjectName("collapseControlsButton");
         collapse_->setAutoRaise(true);
         collapse_->setFocusPolicy(Qt::NoFocus);
@@ -144,6 +208,8 @@ class ControlsPane : public QWidget {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         home_->insertWidget(index_, this);
         describe();
+        scroll_->fitWindow(top_->width());
+        top_->installEventFilter(this);
     }
 
     bool collapsed() const { return collapsed_; }
@@ -158,13 +224,12 @@ class ControlsPane : public QWidget {
         title_->setVisible(!on);
         float_->setVisible(!on);
         header_->setDirection(on ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        if (on)
-            header_->addStretch(1);
-        else
-            delete header_->takeAt(header_->count() - 1);
-        // Collapsed, the strip takes no more than its button: the graph gets the rest.
-        setMaximumWidth(on ? collapse_->sizeHint().width() : QWIDGETSIZE_MAX);
+        // Collapsed, the button is the strip, the pane's whole height; the graph gets the rest of the width.
+        collapse_->setSizePolicy(QSizePolicy::Fixed, on ? QSizePolicy::Expanding : QSizePolicy::Fixed);
+        header_->setStretchFactor(collapse_, on ? 1 : 0);
+        static_cast<QBoxLayout*>(layout())->setStretchFactor(header_, on ? 1 : 0);
         describe();
+        setMaximumWidth(on ? collapse_->sizeHint().width() : QWIDGETSIZE_MAX);
         restoreTabChain(chain);
         for (const auto followers = collapsedFollowers; const auto& f : followers) f(on);
     }
@@ -194,6 +259,10 @@ class ControlsPane : public QWidget {
     }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == top_ && event->type() == QEvent::Resize) scroll_->fitWindow(top_->width());
+        return QWidget::eventFilter(watched, event);
+    }
     void closeEvent(QCloseEvent* event) override {
         // Closing the floating window gives the controls back to the main window, never loses them.
         if (floating_) {
@@ -206,7 +275,9 @@ class ControlsPane : public QWidget {
 
   private:
     void describe() {
-        collapse_->setArrowType(collapsed_ ? Qt::LeftArrow : Qt::RightArrow);
+        collapse_->strip = collapsed_;
+        collapse_->setArrowType(collapsed_ ? Qt::NoArrow : Qt::RightArrow);
+        collapse_->updateGeometry();
         collapse_->setToolTip(collapsed_ ? tr("Show the controls") : tr("Collapse the controls to a strip"));
         collapse_->setAccessibleName(collapse_->toolTip());
         collapse_->setVisible(!floating_);
@@ -220,7 +291,7 @@ class ControlsPane : public QWidget {
     int index_;
     QBoxLayout* header_;
     ControlsScroll* scroll_;
-    QToolButton* collapse_;
+    StripButton* collapse_;
     QToolButton* float_;
     QLabel* title_;
     bool collapsed_ = false;
