@@ -5,13 +5,11 @@
 
 #include "internal.h"
 
-#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -22,30 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-// The widgets Tab reaches in the window of `top`, in order; the editors inside a spin box or a combo box
-// go with their box.
-QList<QPointer<QWidget>> tabChain(QWidget* top) {
-    QList<QPointer<QWidget>> out;
-    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
-        bool inner = false;
-        for (QWidget* p = w->parentWidget(); p && p != top && !inner; p = p->parentWidget())
-            inner = qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p);
-        if (!inner) out << w;
-    }
-    return out;
-}
-
-// Moving widgets to another parent puts them at the end of the tab order: this puts the order back.
-void restoreTabChain(const QList<QPointer<QWidget>>& chain) {
-    QWidget* last = nullptr;
-    for (const QPointer<QWidget>& w : chain) {
-        if (!w) continue;
-        if (last && last->window() == w->window()) QWidget::setTabOrder(last, w);
-        last = w;
-    }
-}
 
 // The pane's scroll area: as wide as the columns want side by side (QScrollArea caps its hint at a
 // few dozen characters), and the columns one below the other when it is narrower than that.
@@ -180,6 +154,12 @@ class ControlsPane : public QWidget {
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll_->setWidget(content);
+        // Tab goes through the controls, not the area; a control that takes the focus comes into view
+        // however it took it (Tab, a shortcut, a click on its label).
+        scroll_->setFocusPolicy(Qt::NoFocus);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && scroll_->widget()->isAncestorOf(now)) scroll_->ensureWidgetVisible(now, 8, 8);
+        });
         // The pane's own buttons stay out of Tab's way through the controls; they take a click.
         collapse_ = new StripButton(this);
         collapse_->setObjectName("collapseControlsButton");
@@ -219,7 +199,6 @@ class ControlsPane : public QWidget {
     void setCollapsed(bool on) {
         if (on == collapsed_ || (on && floating_)) return;
         collapsed_ = on;
-        const auto chain = tabChain(top_);
         scroll_->setVisible(!on);
         title_->setVisible(!on);
         float_->setVisible(!on);
@@ -230,14 +209,12 @@ class ControlsPane : public QWidget {
         static_cast<QBoxLayout*>(layout())->setStretchFactor(header_, on ? 1 : 0);
         describe();
         setMaximumWidth(on ? collapse_->sizeHint().width() : QWIDGETSIZE_MAX);
-        restoreTabChain(chain);
         for (const auto followers = collapsedFollowers; const auto& f : followers) f(on);
     }
 
     void setFloating(bool on) {
         if (on == floating_) return;
         if (on && collapsed_) setCollapsed(false);
-        const auto chain = tabChain(top_);
         floating_ = on;
         if (on) {
             const QSize size = this->size();
@@ -254,8 +231,6 @@ class ControlsPane : public QWidget {
             show();
         }
         describe();
-        restoreTabChain(chain);
-        restoreTabChain(tabChain(this));
     }
 
   protected:
@@ -344,10 +319,8 @@ QWidget* controls_pane(int panel, int control) {
     for (int i = at + 1; i < row->count(); ++i)
         if (QWidget* w = row->itemAt(i)->widget()) columns << w;
     if (columns.isEmpty()) return nullptr;
-    const auto chain = tabChain(top);
     for (QWidget* w : columns) row->removeWidget(w);
     auto* pane = new ControlsPane(top, row, at + 1, columns);
-    restoreTabChain(chain);
     if (top->isVisible()) pane->show();
     return pane;
 }

@@ -171,6 +171,29 @@ TEST_F(Screens, EveryControlIsReachableOnTheScreen) {
     EXPECT_TRUE(window.contains(QRect(status->mapTo(top(), QPoint()), status->size())));
 }
 
+// Tab goes from control to control (the scroll area is no stop of its own), and the control that takes
+// the focus scrolls into view.
+TEST_F(Screens, AControlTakingTheFocusComesIntoView) {
+    top()->resize(room());
+    settle();
+    top()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top()));
+    EXPECT_EQ(scroll()->focusPolicy(), Qt::NoFocus);
+    for (int id : {PANEL_XMAX, PANEL_LOAD, PANEL_QUIT, PANEL_NORMALIZE}) {
+        SCOPED_TRACE(id);
+        QWidget* w = host::control_widget(panelhandle, id);
+        w->setFocus(Qt::ShortcutFocusReason);
+        settle();
+        ASSERT_TRUE(w->hasFocus());
+        const QRect in_view(w->mapTo(scroll()->viewport(), QPoint()), w->size());
+        EXPECT_TRUE(scroll()->viewport()->rect().intersects(in_view));
+        // And Tab from there reaches a control, never the area around them.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), scroll());
+        EXPECT_NE(QApplication::focusWidget(), scroll()->viewport());
+    }
+}
+
 TEST_F(Screens, TheControlsStayInTheirTabOrder) {
     // A panel of its own, as the resource made it, before and after its controls go into the pane.
     const int other = LoadPanel(0, VORL_UIR, PANEL);
