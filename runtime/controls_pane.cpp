@@ -5,6 +5,7 @@
 
 #include "internal.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -166,6 +167,15 @@ class ControlsPane : public QWidget {
         collapse_->setAutoRaise(true);
         collapse_->setFocusPolicy(Qt::NoFocus);
         connect(collapse_, &QToolButton::clicked, this, [this] { setCollapsed(!collapsed_); });
+        // The keyboard's way to the same, the buttons taking no focus: F9 anywhere in the window.
+        auto* toggle = new QAction(tr("Collapse or show the controls"), this);
+        toggle->setObjectName("collapseControlsAction");
+        toggle->setShortcut(QKeySequence(Qt::Key_F9));
+        toggle->setShortcutContext(Qt::WindowShortcut);
+        top->addAction(toggle);
+        connect(toggle, &QAction::triggered, this, [this] {
+            if (!floating_) setCollapsed(!collapsed_);
+        });
         title_ = new QLabel(tr("Controls"), this);
         title_->setObjectName("controlsTitle");
         float_ = new QToolButton(this);
@@ -253,7 +263,8 @@ class ControlsPane : public QWidget {
         collapse_->strip = collapsed_;
         collapse_->setArrowType(collapsed_ ? Qt::NoArrow : Qt::RightArrow);
         collapse_->updateGeometry();
-        collapse_->setToolTip(collapsed_ ? tr("Show the controls") : tr("Collapse the controls to a strip"));
+        collapse_->setToolTip(collapsed_ ? tr("Show the controls (F9)")
+                                         : tr("Collapse the controls to a strip (F9)"));
         collapse_->setAccessibleName(collapse_->toolTip());
         collapse_->setVisible(!floating_);
         float_->setToolTip(floating_ ? tr("Put the controls back beside the graph")

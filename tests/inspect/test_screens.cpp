@@ -243,6 +243,14 @@ TEST_F(Screens, CollapsingGivesTheGraphTheRoomAndOpeningGivesItBack) {
     EXPECT_TRUE(host::control_widget(panelhandle, PANEL_SCALE)->isVisible());
     EXPECT_EQ(host::control_widget(panelhandle, PANEL_GRAPH)->width(), open_width);
     EXPECT_FALSE(inspect::Settings().controls_collapsed());
+    // F9 does the same from the keyboard, wherever the focus is in the window.
+    top()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top()));
+    host::control_widget(panelhandle, PANEL_ITERATION)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    EXPECT_TRUE(host::controls_collapsed(panelhandle));
+    QTest::keyClick(top(), Qt::Key_F9);
+    EXPECT_FALSE(host::controls_collapsed(panelhandle));
 }
 
 TEST_F(Screens, FloatingControlsWorkAndComeBackWhenTheirWindowCloses) {
