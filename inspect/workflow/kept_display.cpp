@@ -19,7 +19,7 @@ namespace {
 struct Kept {
     int control;
     const char* name; // the key under [map]
-    bool real;        // a double control; else an int (check box, ring, spin box)
+    bool real;        // a double control; else a check box or a ring of two values, 0 and 1
 };
 
 // The map's settings. Which quantum numbers the map shows is left out: it belongs to a listing's count.
@@ -67,7 +67,8 @@ void show_font(int panel, const Settings::GraphFont& f) {
     fontcolor = f.color;
     for (int attr : {ATTR_LABEL_FONT, ATTR_XYNAME_FONT, ATTR_XYLABEL_FONT})
         SetCtrlAttribute(panel, PANEL_GRAPH, attr, fontname);
-    if (f.point_size > 0)
+    // Held to the font dialog's own limits: a size edited into the file by hand is no size it offers.
+    if (f.point_size >= 4 && f.point_size <= 60)
         for (int attr : {ATTR_XYNAME_POINT_SIZE, ATTR_XYLABEL_POINT_SIZE, ATTR_LABEL_POINT_SIZE})
             SetCtrlAttribute(panel, PANEL_GRAPH, attr, f.point_size);
     for (int attr : {ATTR_XYNAME_BOLD, ATTR_XYLABEL_BOLD, ATTR_LABEL_BOLD})
@@ -85,10 +86,17 @@ void restore(int panel) {
     for (const Kept& k : map_controls) {
         const auto it = map.find(QLatin1String(k.name));
         if (it == map.end()) continue;
-        if (k.real)
-            SetCtrlVal(panel, k.control, *it);
-        else
+        // Only a value the control could have been left at: the file may have been edited by hand.
+        if (k.real) {
+            double least = 0, most = 0;
+            if (GetCtrlAttribute(panel, k.control, ATTR_MIN_VALUE, &least) == RT_OK &&
+                GetCtrlAttribute(panel, k.control, ATTR_MAX_VALUE, &most) == RT_OK && *it >= least &&
+                *it <= most)
+                SetCtrlVal(panel, k.control, *it);
+        } else if (*it == 0 || *it == 1) {
+            // A check box or the two-way ring of the side drawn.
             SetCtrlVal(panel, k.control, static_cast<int>(*it));
+        }
     }
 }
 

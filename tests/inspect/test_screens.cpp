@@ -371,6 +371,50 @@ TEST_F(Screens, TheDisplaySettingsComeBackAtTheNextStart) {
     EXPECT_EQ(first, 0);
 }
 
+// What cannot be a kept setting is passed over: the panel opens as at a first start, whatever the file says.
+struct BadKept {
+    const char* name;
+    const char* text; // the settings file's content
+};
+
+class KeptGarbage : public Screens, public ::testing::WithParamInterface<BadKept> {};
+
+TEST_P(KeptGarbage, OpensThePanelAsAtAFirstStart) {
+    const auto values = [] {
+        QList<double> v;
+        for (int id : {PANEL_PLOTMODE, PANEL_SIDE, PANEL_NORMALIZE, PANEL_DA_NEG}) {
+            int x = 0;
+            GetCtrlVal(panelhandle, id, &x);
+            v << x;
+        }
+        for (int id : {PANEL_SCALE, PANEL_FACTOR}) {
+            double x = 0;
+            GetCtrlVal(panelhandle, id, &x);
+            v << x;
+        }
+        int size = 0;
+        GetCtrlAttribute(panelhandle, PANEL_GRAPH, ATTR_XYLABEL_POINT_SIZE, &size);
+        v << size;
+        return v;
+    };
+    const QList<double> first = values();
+    restart([] {
+        QFile f(inspect::settings_file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().text);
+    });
+    EXPECT_EQ(values(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, KeptGarbage,
+    ::testing::Values(BadKept{"not_numbers", "[display]\nplot_mode=map\n[map]\nscale=big\nside=left\n"},
+                      BadKept{"no_such_mode", "[display]\nplot_mode=7\n"},
+                      BadKept{"out_of_range", "[map]\nscale=-5\nnormalize=9\nda_neg=-1\n"},
+                      BadKept{"font_size_no_dialog_offers", "[display]\nfont=Sans\nfont_size=900\n"},
+                      BadKept{"not_ini", "\x01\x02 not settings\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Opens the Preferences dialog by its shortcut, as a user does.
 QDialog* open_preferences() {
     top()->activateWindow();
