@@ -132,6 +132,8 @@ TEST_F(Screens, TheWindowsMinimumSizeFitsTheScreen) {
     const QWidget* graph = host::control_widget(panelhandle, PANEL_GRAPH);
     EXPECT_GE(graph->width(), 200);
     EXPECT_GE(graph->height(), 150);
+    // The views below it gave up height with it, as the window was made to fit.
+    EXPECT_GE(graph->height(), host::view_area(panelhandle, PANEL_GRAPH)->height() / 2);
 }
 
 // Every control of the panel, and every focusable widget added beside them, can be scrolled into view
