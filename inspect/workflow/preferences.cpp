@@ -20,7 +20,8 @@ namespace inspect {
 namespace {
 
 QGroupBox* section_of(QDialog& dialog, const QString& title) {
-    for (QGroupBox* g : dialog.findChildren<QGroupBox*>())
+    // The dialog's own groups, not a group box that is some row's editor.
+    for (QGroupBox* g : dialog.findChildren<QGroupBox*>("preferencesSection", Qt::FindDirectChildrenOnly))
         if (g->title() == title) return g;
     auto* group = new QGroupBox(title, &dialog);
     group->setObjectName("preferencesSection");

@@ -15,7 +15,10 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -514,6 +517,17 @@ TEST(Preferences, AnotherPartAddsARowWithOneCall) {
     QDialog* dialog = top()->findChild<QDialog*>("preferencesDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isAncestorOf(editor));
+    // In a group of its own, after those already there, with its label beside it.
+    QStringList groups;
+    for (QGroupBox* g : dialog->findChildren<QGroupBox*>()) groups << g->title();
+    ASSERT_FALSE(groups.isEmpty());
+    EXPECT_EQ(groups.back(), "Fitting");
+    EXPECT_TRUE(groups.contains("Opening listings"));
+    auto* form = qobject_cast<QFormLayout*>(editor->parentWidget()->layout());
+    ASSERT_NE(form, nullptr);
+    auto* label = qobject_cast<QLabel*>(form->labelForField(editor));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "A program");
 }
 
 } // namespace
