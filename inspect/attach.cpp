@@ -9,11 +9,13 @@
 #include "host.h"
 #include "house.h"
 #include "hub.h"
+#include "kept_display.h"
 #include "keyboard.h"
 #include "line_edit.h"
 #include "map_view.h"
 #include "panel.h"
 #include "place.h"
+#include "preferences.h"
 #include "recent.h"
 #include "runs.h"
 #include "settings.h"
@@ -75,6 +77,8 @@ void inspect_attach(int panel) {
     // After the session's commands: its Save line list follows their Open in the File menu.
     attach_line_edit(*the_hub, host::graph_plot(panel, PANEL_GRAPH));
     attach_map_aids(*the_hub);
+    attach_kept_display(panel);
+    attach_preferences(panel);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     // After the docks are placed: the Tab order follows where everything ended up.

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -47,6 +48,40 @@ constexpr std::array<Slot, 8> tabs{{
 // the last of the tabs.
 constexpr Slot beside_tabs{&DockedViews::convergence, "convergenceView", "Convergence"};
 
+// When the window gets shorter, QMainWindow takes the height from the graph alone: on a window made to fit
+// a small screen that leaves the graph a strip. The views below it give up height too, down to their
+// two fifths of the window's.
+class ShareHeight : public QObject {
+  public:
+    ShareHeight(QMainWindow* area, QWidget* graph) : QObject(area), area_(area) {
+        graph->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const auto* r = static_cast<QResizeEvent*>(event);
+            if (r->oldSize().isValid() && r->size().height() < r->oldSize().height())
+                // After this layout pass, not inside it.
+                QMetaObject::invokeMethod(
+                    this, [this] { share(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    void share() {
+        QDockWidget* below = nullptr;
+        for (QDockWidget* d : area_->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (d->isVisible() && !d->isFloating() && area_->dockWidgetArea(d) == Qt::BottomDockWidgetArea &&
+                (!below || d->height() > below->height()))
+                below = d;
+        const int h = area_->height();
+        if (below && below->height() > h * 2 / 5) area_->resizeDocks({below}, {h * 2 / 5}, Qt::Vertical);
+    }
+
+    QMainWindow* area_;
+};
+
 void keep_layout(int panel, const QMainWindow& area) {
     Settings settings;
     settings.set_window_geometry(host::window_geometry(panel));
@@ -59,6 +94,14 @@ void place_views(Hub& hub, const DockedViews& views) {
     const int panel = hub.panel();
     QMainWindow* area = host::view_area(panel, PANEL_GRAPH);
     if (!area) return;
+    // The controls scroll, collapse and float, and the graph gives up height to the views, so that the
+    // window fits a small or scaled screen (1366 x 768 at 125 %, 1920 x 1080 at 200 %).
+    if (QWidget* graph = host::control_widget(panel, PANEL_GRAPH))
+        graph->setMinimumSize(std::min(graph->minimumWidth(), 320), std::min(graph->minimumHeight(), 180));
+    if (host::controls_pane(panel, PANEL_GRAPH)) {
+        host::set_controls_collapsed(panel, Settings().controls_collapsed());
+        host::on_controls_collapsed(panel, [](bool on) { Settings().set_controls_collapsed(on); });
+    }
     QMenu* menu = host::menu(panel, QObject::tr("&View"));
     const auto dock = [&](const Slot& slot) -> QDockWidget* {
         QWidget* view = views.*slot.view;
@@ -93,8 +136,10 @@ void place_views(Hub& hub, const DockedViews& views) {
         docks.push_back(convergence);
     }
     front->raise();
-    // The views take the bottom two fifths of the height, the graph the rest.
-    area->resizeDocks({front}, {std::max(240, h * 2 / 5)}, Qt::Vertical);
+    // The views take the bottom two fifths of the height, the graph the rest; on a short (small or
+    // scaled) screen too, where a floor of their own would leave the graph a strip.
+    area->resizeDocks({front}, {h * 2 / 5}, Qt::Vertical);
+    if (QWidget* graph = host::control_widget(panel, PANEL_GRAPH)) new ShareHeight(area, graph);
     if (menu)
         for (QDockWidget* d : docks) menu->addAction(d->toggleViewAction());
 

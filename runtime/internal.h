@@ -102,6 +102,7 @@ struct Panel {
     std::map<int, Control> controls;
     std::vector<std::function<void()>> closing;  // run when the close control commits
     std::vector<std::function<bool()>> mayClose; // asked first; one false keeps the panel open
+    std::map<int, std::vector<std::function<void()>>> committed; // by control, run after its callback
 };
 
 // Asks the panel's vetoes whether it may close (each may ask the user); false: it stays open.

@@ -247,6 +247,10 @@ void commit(int panel, int control) {
         for (const auto& done : p->closing) done();
     }
     if (CtrlCallbackPtr f = c->callback) f(panel, control, EVENT_COMMIT, nullptr, 0, 0);
+    // A copy: a follower may add another, and the callback may have ended the panel.
+    if (Panel* p = findPanel(panel))
+        if (const auto it = p->committed.find(control); it != p->committed.end())
+            for (const auto followers = it->second; const auto& done : followers) done();
     commits.emplace_back(panel, control);
     if (waiting) waiting->quit();
 }

@@ -135,4 +135,69 @@ void Settings::set_fit_program(const QString& program) {
     store_.sync();
 }
 
+// The display settings a fitter keeps, and the controls collapsed.
+
+Settings::GraphFont Settings::graph_font() const {
+    GraphFont f;
+    f.typeface = store_.value(QStringLiteral("display/font")).toString();
+    f.point_size = store_.value(QStringLiteral("display/font_size"), 0).toInt();
+    f.bold = store_.value(QStringLiteral("display/font_bold"), false).toBool();
+    f.color = store_.value(QStringLiteral("display/font_color"), 0).toInt();
+    return f;
+}
+
+void Settings::set_graph_font(const GraphFont& font) {
+    store_.setValue(QStringLiteral("display/font"), font.typeface);
+    store_.setValue(QStringLiteral("display/font_size"), font.point_size);
+    store_.setValue(QStringLiteral("display/font_bold"), font.bold);
+    store_.setValue(QStringLiteral("display/font_color"), font.color);
+    store_.sync();
+}
+
+int Settings::plot_mode() const {
+    bool ok = false;
+    const int mode = store_.value(QStringLiteral("display/plot_mode")).toInt(&ok);
+    return ok ? mode : -1;
+}
+
+void Settings::set_plot_mode(int mode) {
+    store_.setValue(QStringLiteral("display/plot_mode"), mode);
+    store_.sync();
+}
+
+QMap<QString, double> Settings::map_settings() const {
+    QMap<QString, double> out;
+    store_.beginGroup(QStringLiteral("map"));
+    for (const QString& key : store_.childKeys()) {
+        bool ok = false;
+        const double v = store_.value(key).toDouble(&ok);
+        if (ok) out.insert(key, v);
+    }
+    store_.endGroup();
+    return out;
+}
+
+void Settings::set_map_setting(const QString& name, double value) {
+    store_.setValue(QStringLiteral("map/") + name, value);
+    store_.sync();
+}
+
+bool Settings::keep_display_settings() const {
+    return store_.value(QStringLiteral("display/keep"), true).toBool();
+}
+
+void Settings::set_keep_display_settings(bool on) {
+    store_.setValue(QStringLiteral("display/keep"), on);
+    store_.sync();
+}
+
+bool Settings::controls_collapsed() const {
+    return store_.value(QStringLiteral("window/controls_collapsed"), false).toBool();
+}
+
+void Settings::set_controls_collapsed(bool on) {
+    store_.setValue(QStringLiteral("window/controls_collapsed"), on);
+    store_.sync();
+}
+
 } // namespace inspect

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QSettings>
 #include <QString>
 
@@ -57,6 +58,30 @@ class Settings {
     // Run fit: the fitting program it starts, a path or a name looked up on PATH ("spfit" unless set).
     QString fit_program() const;
     void set_fit_program(const QString& program);
+    // What a fitter sets once on the panel and finds again at the next start: the graph's font, the
+    // plot mode, the map's settings, whether they are kept at all, and the controls collapsed.
+    struct GraphFont {
+        QString typeface;
+        int point_size = 0;
+        bool bold = false;
+        int color = 0;
+        bool operator==(const GraphFont&) const = default;
+    };
+    // The font last chosen for the graph; empty typeface when none is kept.
+    GraphFont graph_font() const;
+    void set_graph_font(const GraphFont& font);
+    // The plot mode last chosen (the panel's value); -1 when none is kept.
+    int plot_mode() const;
+    void set_plot_mode(int mode);
+    // The map's settings last committed, by name; a setting never committed is absent.
+    QMap<QString, double> map_settings() const;
+    void set_map_setting(const QString& name, double value);
+    // Keep the font, plot mode and map settings for the next start (on unless turned off).
+    bool keep_display_settings() const;
+    void set_keep_display_settings(bool on);
+    // The panel's controls collapsed to their strip.
+    bool controls_collapsed() const;
+    void set_controls_collapsed(bool on);
 
   private:
     QByteArray bytes(const char* key) const;

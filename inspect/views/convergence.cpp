@@ -38,7 +38,8 @@ ConvergenceView::ConvergenceView(QWidget* parent)
     plot_->setObjectName("convergencePlot");
     readout_->setObjectName("convergenceReadout");
     readout_->setWordWrap(true);
-    plot_->setMinimumHeight(180);
+    // Low enough that the views and the graph share the height of a small or scaled screen.
+    plot_->setMinimumHeight(110);
     plot_->setToolTip("Click an iteration to show it");
 
     rejected_ = new QCPBars(plot_->xAxis, plot_->yAxis2);

@@ -8,6 +8,7 @@
 #include "hub.h"
 #include "load_file.h"
 #include "panel.h"
+#include "preferences.h"
 #include "settings.h"
 #include "status.h"
 
@@ -207,11 +208,15 @@ void attach_open(Hub& hub, Follower* follower, QCheckBox* follow) {
     last->setChecked(settings.open_on_last_iteration());
     QObject::connect(last, &QAction::toggled, file,
                      [](bool on) { Settings().set_open_on_last_iteration(on); });
+    add_preferences_check(panel, QObject::tr("Opening listings"), last,
+                          QObject::tr("Open a new listing on its last iteration, autoscaled"));
 
     if (follow) {
         follow->setChecked(settings.follow_last_iteration());
         QObject::connect(follow, &QCheckBox::toggled, follow,
                          [](bool on) { Settings().set_follow_last_iteration(on); });
+        add_preferences_check(panel, QObject::tr("Opening listings"), follow,
+                              QObject::tr("Follow the last iteration while watching"));
     }
     start_dialog_in(settings.last_folder());
     rebuild();

@@ -7,6 +7,7 @@
 #include "hub.h"
 #include "load_file.h"
 #include "panel.h"
+#include "preferences.h"
 #include "settings.h"
 #include "status.h"
 
@@ -15,7 +16,9 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -552,6 +555,31 @@ void RunFit::make_menu() {
                 tr("Fitting &program… (%1)").arg(QFileInfo(Settings().fit_program()).fileName()));
     });
     if (run_action_ && button_) run_action_->setEnabled(button_->isEnabled());
+    add_program_preference();
+}
+
+void RunFit::add_program_preference() {
+    // The same setting as the menu's entry: a name looked up on PATH or a file, typed or chosen.
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new QLineEdit(Settings().fit_program());
+    edit->setObjectName(QStringLiteral("fitProgramEdit"));
+    edit->setToolTip(
+        tr("The program Run fit starts: a file, or a name looked up on PATH (spfit when empty)"));
+    auto* choose = new QPushButton(tr("Choose…"));
+    choose->setObjectName(QStringLiteral("fitProgramChoose"));
+    layout->addWidget(edit, 1);
+    layout->addWidget(choose);
+    connect(edit, &QLineEdit::editingFinished, this, [edit] {
+        Settings().set_fit_program(edit->text());
+        edit->setText(Settings().fit_program());
+    });
+    connect(choose, &QPushButton::clicked, this, [this, edit] {
+        choose_program();
+        edit->setText(Settings().fit_program());
+    });
+    if (!add_preferences_row(hub_.panel(), tr("Fitting"), tr("Fitting program"), row)) delete row;
 }
 
 RunFit* run_fit() {

@@ -70,6 +70,7 @@ class RunFit : public QObject {
     // Places the button on the panel (beside Load) and makes the Fit menu; called by attach_run_fit.
     void place_button();
     void make_menu();
+    void add_program_preference();
 
   signals:
     void started();

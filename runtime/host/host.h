@@ -111,4 +111,28 @@ bool setAutoscaleExtent(int panel, int control, const QString& owner, const QRec
 // would. False, and nothing runs, when the control is unknown.
 bool commit_control(int panel, int control);
 
+// Runs `done` after each commit of control (panel, control), after the control's callback: what the
+// user did to the control (or commit_control), never a value the program set. False for an unknown
+// control.
+bool on_commit(int panel, int control, std::function<void()> done);
+
+// The panel's controls beside graph control (panel, control) (the widgets after it in its row), moved
+// on first call into a pane named "controlsPane": it scrolls when the window is smaller than they are,
+// shows their columns one below the other when it is too narrow for them side by side, collapses to a
+// strip at the window's edge and floats as a window of its own. Tab goes through the controls in the
+// order it went before. Null when (panel, control) is not a graph or nothing is beside it.
+QWidget* controls_pane(int panel, int control);
+
+// The pane collapsed to its strip, or open again; false (and nothing changes) without a pane.
+bool set_controls_collapsed(int panel, bool collapsed);
+bool controls_collapsed(int panel);
+
+// The pane in a window of its own, or back in its place beside the graph (closing its window puts it
+// back too); false (and nothing changes) without a pane.
+bool set_controls_floating(int panel, bool floating);
+bool controls_floating(int panel);
+
+// Runs `changed` when the pane is collapsed or opened, by its button or by set_controls_collapsed.
+bool on_controls_collapsed(int panel, std::function<void(bool collapsed)> changed);
+
 } // namespace host

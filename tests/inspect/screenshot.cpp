@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot of the lines table and a hover read-out: loads a listing, hovers the
 // worst line and writes the screen around the window as a PNG. Run under a display (xvfb-run).
-// Usage: inspect_screenshot LISTING NQN OUT.png [PLOT_MODE [VIEW [SCALE]]], VIEW the title of a tab to
-// bring to the front (Parameters, Correlations..., "-" for none), SCALE a bubble scale typed after the
-// plot mode (the map as it is before Fit bubbles).
-#include <QAbstractSpinBox>
+// Usage: inspect_screenshot [--size=WxH] [--set=ID=VALUE]... [--collapsed] LISTING NQN OUT.png [PLOT_MODE
+// [VIEW [SCALE]]], VIEW the title of a tab to bring to the front (Parameters, Correlations..., "-" for none),
+// SCALE a bubble scale typed after the plot mode (the map as it is before Fit bubbles), WxH the window's size
+// in device pixels (as on a small screen; QT_SCALE_FACTOR scales what it holds), ID=VALUE a panel control's
+// value before the load (vorl.h's numbers), --collapsed the controls collapsed to their strip.
 #include <QApplication>
 #include <QCursor>
 #include <qcustomplot.h>
@@ -16,6 +17,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "display.h"
 #include "host.h"
@@ -26,12 +30,42 @@
 #include "seam.h"
 
 int main(int argc, char** argv) {
+    int width = 0, height = 0;
+    bool collapsed = false;
+    std::vector<std::pair<int, double>> values;
+    while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+        int id = 0;
+        double value = 0;
+        if (std::sscanf(argv[1], "--size=%dx%d", &width, &height) == 2) {
+        } else if (std::sscanf(argv[1], "--set=%d=%lf", &id, &value) == 2) {
+            values.emplace_back(id, value);
+        } else if (std::strcmp(argv[1], "--collapsed") == 0) {
+            collapsed = true;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", argv[1]);
+            return 2;
+        }
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s LISTING NQN OUT.png [PLOT_MODE [VIEW [SCALE]]]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--size=WxH] [--set=ID=VALUE]... [--collapsed] LISTING NQN OUT.png "
+                     "[PLOT_MODE [VIEW [SCALE]]]\n",
+                     argv[0]);
         return 2;
     }
     QWidget* top = show_viewer(argv, VORL_UIR);
     if (!top) return 1;
+    if (width > 0 && height > 0) {
+        const double scale = top->devicePixelRatioF();
+        top->resize(static_cast<int>(width / scale), static_cast<int>(height / scale));
+        QTest::qWait(200);
+    }
+    if (collapsed) host::set_controls_collapsed(panelhandle, true);
+    for (const auto& [id, value] : values)
+        if (SetCtrlVal(panelhandle, id, value) != 0) SetCtrlVal(panelhandle, id, static_cast<int>(value));
 
     SetCtrlVal(panelhandle, PANEL_NQN, std::atoi(argv[2]));
     seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, argv[1]);
