@@ -224,10 +224,9 @@ void attach_open(Hub& hub, Follower* follower, QCheckBox* follow) {
     QObject::connect(&hub, &Hub::refreshed, file, [&hub](bool listing_changed) {
         if (listing_changed) keep_listing(hub);
     });
-    if (load_redraw != redraw_opened) {
-        inner_redraw = load_redraw;
-        load_redraw = redraw_opened;
-    }
+    // Wrapped once: a window made again keeps the chain as it was (other wrappers may sit outside).
+    if (!inner_redraw && load_redraw != redraw_opened) inner_redraw = load_redraw;
+    load_redraw = redraw_opened;
 }
 
 } // namespace inspect

@@ -593,10 +593,9 @@ RunFit* attach_run_fit(Hub& hub, Follower* follower) {
     runner->setObjectName(QStringLiteral("runFit"));
     the_runner = runner;
     runner->place_button();
-    if (load_redraw != redraw_last) {
-        inner_redraw = load_redraw;
-        load_redraw = redraw_last;
-    }
+    // Wrapped once: a window made again keeps the chain as it was (other wrappers may sit outside).
+    if (!inner_redraw && load_redraw != redraw_last) inner_redraw = load_redraw;
+    load_redraw = redraw_last;
     return runner;
 }
 

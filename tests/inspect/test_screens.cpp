@@ -513,7 +513,7 @@ TEST_F(Screens, APreferenceChangesTheSettingAndWhatTheViewerDoes) {
 TEST(Preferences, AnotherPartAddsARowWithOneCall) {
     // As another part of the viewer adds its own preference.
     auto* editor = new QLineEdit;
-    ASSERT_TRUE(inspect::add_preferences_row(panelhandle, "Fitting", "A program", editor));
+    ASSERT_TRUE(inspect::add_preferences_row(panelhandle, "Another part", "A program", editor));
     QDialog* dialog = top()->findChild<QDialog*>("preferencesDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isAncestorOf(editor));
@@ -521,7 +521,7 @@ TEST(Preferences, AnotherPartAddsARowWithOneCall) {
     QStringList groups;
     for (QGroupBox* g : dialog->findChildren<QGroupBox*>()) groups << g->title();
     ASSERT_FALSE(groups.isEmpty());
-    EXPECT_EQ(groups.back(), "Fitting");
+    EXPECT_EQ(groups.back(), "Another part");
     EXPECT_TRUE(groups.contains("Opening listings"));
     auto* form = qobject_cast<QFormLayout*>(editor->parentWidget()->layout());
     ASSERT_NE(form, nullptr);

@@ -5,9 +5,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,6 +36,7 @@
 #include "hub.h"
 #include "load_file.h"
 #include "panel.h"
+#include "preferences.h"
 #include "run_fit.h"
 #include "seam.h"
 #include "settings.h"
@@ -535,6 +539,29 @@ TEST_F(RunFit, TheFittingProgramIsChosenWithAFileDialogAndKept) {
     ASSERT_EQ(seam::messages().size(), 1u);
     EXPECT_NE(seam::messages().front().text.find("is not an executable file"), std::string::npos);
     EXPECT_EQ(inspect::Settings().fit_program(), script);
+}
+
+TEST_F(RunFit, ThePreferencesNameTheFittingProgramToo) {
+    const QString kept = inspect::Settings().fit_program();
+    QDialog* dialog = inspect::preferences_dialog(panelhandle);
+    ASSERT_NE(dialog, nullptr);
+    auto* edit = dialog->findChild<QLineEdit*>("fitProgramEdit");
+    ASSERT_NE(edit, nullptr);
+    // Typed, as a fitter names a program on PATH.
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "spfit-2008");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(inspect::Settings().fit_program(), "spfit-2008");
+    // Chosen with the dialog: the field follows.
+    const QString script = path("chosen-fitter");
+    env::writeFile(script, "#!/bin/sh\n");
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    seam::queueFileAnswer(VAL_EXISTING_FILE_SELECTED, script.toStdString());
+    QTest::mouseClick(dialog->findChild<QPushButton*>("fitProgramChoose"), Qt::LeftButton);
+    EXPECT_EQ(inspect::Settings().fit_program(), script);
+    EXPECT_EQ(edit->text(), script);
+    inspect::Settings().set_fit_program(kept);
 }
 
 TEST(FitProgramSetting, IsSpfitUntilSet) {
