@@ -46,6 +46,8 @@ constexpr std::array<Slot, 8> tabs{{
 // The convergence plot is small and worth seeing beside the parameters of the same iteration: to the
 // right of the tabs where the lines table keeps room for its figures up to residual ÷ uncertainty, else
 // the last of the tabs.
+// The most a docked view may ask of the area's least size: the lines table's and a short table's.
+constexpr int max_view_width = 400, max_view_height = 110;
 constexpr Slot beside_tabs{&DockedViews::convergence, "convergenceView", "Convergence"};
 
 // When the window gets shorter, QMainWindow takes the height from the graph alone: on a window made to fit
@@ -106,6 +108,12 @@ void place_views(Hub& hub, const DockedViews& views) {
     const auto dock = [&](const Slot& slot) -> QDockWidget* {
         QWidget* view = views.*slot.view;
         if (!view) return nullptr;
+        // Tabs share one area: the widest or tallest view would set the least size of all, and keep
+        // the window from fitting a small screen. A view below its wish is squeezed instead.
+        const QSize wish = view->minimumSizeHint();
+        if (wish.width() > max_view_width || wish.height() > max_view_height)
+            view->setMinimumSize(std::min(wish.width(), max_view_width),
+                                 std::min(wish.height(), max_view_height));
         QDockWidget* d = host::add_dock(panel, PANEL_GRAPH, view, slot.name, QObject::tr(slot.title),
                                         host::DockArea::below_graph);
         if (!d) delete view;

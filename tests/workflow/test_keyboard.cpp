@@ -21,6 +21,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -81,13 +83,21 @@ void focus(QWidget* w) {
 
 // Presses `key` on the widget with the focus until the focus is back on `start` (or 200 presses), and
 // lists every widget it stopped on, `start` last.
+// The stops that were out of sight when the focus reached them (a control the pane had not scrolled to,
+// a dock stacked behind another), filled by walk.
+std::vector<QWidget*> unseen_stops;
+
 std::vector<QWidget*> walk(QWidget* start, Qt::Key key) {
     std::vector<QWidget*> visited;
+    unseen_stops.clear();
     focus(start);
     for (int i = 0; i < 200; ++i) {
         QWidget* at = QApplication::focusWidget();
         QTest::keyClick(at ? at : env::window(), key);
+        QApplication::processEvents();
         visited.push_back(QApplication::focusWidget());
+        if (visited.back() && visited.back()->visibleRegion().isEmpty())
+            unseen_stops.push_back(visited.back());
         if (visited.back() == start) break;
     }
     return visited;
@@ -173,7 +183,8 @@ TEST_F(Keyboard, TabGoesGroupByGroupAndComesBackToTheStart) {
         ASSERT_NE(visited[i], nullptr) << "the focus left the window after " << i << " presses";
         // Shown, and on screen: a dock stacked behind another counts as shown, but lies outside.
         EXPECT_TRUE(visited[i]->isVisible()) << name_of(visited[i]).toStdString();
-        EXPECT_FALSE(visited[i]->visibleRegion().isEmpty()) << name_of(visited[i]).toStdString();
+        EXPECT_EQ(std::count(unseen_stops.begin(), unseen_stops.end(), visited[i]), 0)
+            << name_of(visited[i]).toStdString();
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_NE(visited[i], visited[j]) << name_of(visited[i]).toStdString() << " twice";
     }
