@@ -58,8 +58,9 @@ void inspect_attach(int panel) {
     }
     attach_steering(*the_hub);
     docked.histogram = attach_histogram(*the_hub);
-    attach_publish(*the_hub, fit_views() ? fit_views()->params()->table() : nullptr);
     attach_workflow(*the_hub);
+    // After the workflow's File menu, so that it stays first in the menu bar.
+    attach_publish(*the_hub, fit_views() ? fit_views()->params()->table() : nullptr);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     drawn_hook = on_drawn;
