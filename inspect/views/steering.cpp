@@ -76,6 +76,7 @@ class Steering : public QObject {
         if (QCustomPlot* plot = host::graph_plot(hub.panel(), PANEL_GRAPH)) {
             plot_ = plot;
             rings_ = new SpreadRings(plot->xAxis, plot->yAxis);
+            rings_->setName("spreadRings");
             rings_->setLayer(views_layer(hub.panel(), plot));
             box_ = new QCheckBox("Mark lines beyond 3 and 10 robust spreads");
             box_->setObjectName("markSpreadCheck");
@@ -166,7 +167,7 @@ class Steering : public QObject {
         if (leverage) {
             inf.flag = [hub](int line) {
                 const FitTable* tt = hub->table();
-                return tt && influence(*tt, line) > influence_flag ? 1 : 0;
+                return tt && influence(*tt, line) > influence_flag ? 3 : 0;
             };
         }
         inf.row_tip = [hub, leverage](int line) -> QString {
