@@ -570,6 +570,14 @@ TEST(SvgPlot, LeavesOutWhatItCannotPlace) {
     EXPECT_EQ(s.find("nan"), std::string::npos);
     EXPECT_EQ(nice_ticks(0, 1, 5), (std::vector<double>{0, 0.2, 0.4, 0.6000000000000001, 0.8, 1}));
     EXPECT_EQ(xml_escape("a<b & \"c\">"), "a&lt;b &amp; &quot;c&quot;&gt;");
+    // Iterations 1 and 2: both ticked, and nothing between them.
+    SvgPlot it;
+    it.x_integers = true;
+    it.series = {{"rms", "#000", {1, 2}, {1.7, 1.0}, true, true, false}};
+    const std::string t = svg_plot(it);
+    EXPECT_NE(t.find("text-anchor=\"middle\">1</text>"), std::string::npos);
+    EXPECT_NE(t.find("text-anchor=\"middle\">2</text>"), std::string::npos);
+    EXPECT_EQ(t.find("text-anchor=\"middle\">1.5</text>"), std::string::npos);
 }
 
 } // namespace
