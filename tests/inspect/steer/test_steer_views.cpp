@@ -114,6 +114,11 @@ TEST_F(Steer, InfluenceColumnOfAConvergedIteration) {
     EXPECT_GE(flagged, 1);
     const int row24 = t.row_of_line(24);
     EXPECT_EQ(model()->index(model()->view_row_of(row24), col).data().toString(), "0.930");
+    // The graph's read-out says it too.
+    const QString hovered = hover(pixel_of(row24));
+    EXPECT_NE(hovered.indexOf("Influence 0.930 (leverage 0.865): this line steers the fit"), -1)
+        << hovered.toStdString();
+    hide_tooltip();
     // An infrared line, its figures in cm-1: 0.0000071 / 0.0002.
     EXPECT_NEAR(
         model()->index(model()->view_row_of(t.row_of_line(61)), col).data(inspect::exact_role).toDouble(),
