@@ -128,12 +128,13 @@ class Steering : public QObject {
         int far = 0, wild = 0;
         for (int i = 0; i < t->rows; ++i) {
             const int l = outlier_level(*t, i, spread_);
-            far += l == 1, wild += l == 2;
+            far += l >= 1, wild += l == 2;
         }
         spread_box_->setText("robust " + QString::number(spread_.spread, 'f', 4));
-        spread_box_->setToolTip(QString("Robust spread %1: %2 lines beyond 3, %3 beyond 10.\n")
+        spread_box_->setToolTip(QString("Robust spread %1: %2 %3 beyond 3 of it, %4 of them beyond 10.\n")
                                     .arg(spread_.spread, 0, 'f', 4)
                                     .arg(far)
+                                    .arg(far == 1 ? "line" : "lines")
                                     .arg(wild) +
                                 about);
     }

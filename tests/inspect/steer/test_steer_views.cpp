@@ -82,6 +82,83 @@ QAction* action(const char* name) {
     return top()->findChild<QAction*>(name);
 }
 
+// fixtures/steer.fit, made-up lines whose second iteration has converged: line 2's influence is
+// 0.041 / 0.05 = 0.82; the used ratios 0.08, -0.12, 0.06 (lines 3 and 4, one blend), -0.04, 1.9, -0.1,
+// 0.09 have median 0.06 and absolute deviations of median 0.10, so the robust spread is 0.14826 and line
+// 6 lies (1.9 - 0.06) / 0.14826 = 12.4 spreads out; line 7 is left out.
+TEST_F(Steer, HandMadeListing) {
+    SetCtrlVal(panelhandle, PANEL_NQN, 3);
+    ASSERT_TRUE(load(FIXTURE_DIR "/steer.fit"));
+    type_into(PANEL_ITERATION, "2");
+    const FitTable& t = *hub().table();
+    const int col = section("Influence");
+    ASSERT_GE(col, 0);
+    const auto at = [&](int line, int column) {
+        return model()->index(model()->view_row_of(t.row_of_line(line)), column);
+    };
+    EXPECT_EQ(at(2, col).data().toString(), "0.820");
+    EXPECT_EQ(at(2, col).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(200, 225, 255));
+    EXPECT_NE(at(2, 0)
+                  .data(Qt::ToolTipRole)
+                  .toString()
+                  .indexOf("Influence 0.820 (leverage 0.672): this line steers"),
+              -1);
+    EXPECT_FALSE(at(1, col).data(Qt::BackgroundRole).isValid());    // 0.42
+    EXPECT_EQ(at(7, col).data(inspect::exact_role).toString(), ""); // left out
+
+    auto* label = top()->findChild<QLabel*>("robustSpread");
+    EXPECT_EQ(label->text(), "robust 0.1483");
+    EXPECT_NE(label->toolTip().indexOf("1 line beyond 3 of it, 1 of them beyond 10"), -1)
+        << label->toolTip().toStdString();
+    const int robust = section("Res. \u00f7 robust");
+    ASSERT_GE(robust, 0);
+    EXPECT_EQ(at(6, robust).data().toString(), QString::number((1.9 - 0.06) / (1.4826 * 0.10), 'f', 1));
+    // Line 6, beyond 10 spreads: its whole row is red, and it says why.
+    for (int c : {0, 3, col})
+        EXPECT_EQ(at(6, c).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 190, 180));
+    EXPECT_NE(at(6, 3).data(Qt::ToolTipRole).toString().indexOf("Beyond 10 robust spreads"), -1);
+    // Line 7, left out, has its own mark: no shade.
+    EXPECT_FALSE(at(7, 0).data(Qt::BackgroundRole).isValid());
+
+    // A red ring round line 6 on the graph.
+    const QPoint c = pixel_of(t.row_of_line(6));
+    const QImage image = plot()->toPixmap().toImage();
+    bool red = false;
+    for (const QPoint d : {QPoint(9, 0), QPoint(-9, 0), QPoint(0, 9), QPoint(0, -9)}) {
+        const QColor k = image.pixelColor(c + d);
+        red = red || (k.red() > 180 && k.green() < 60 && k.blue() < 60);
+    }
+    EXPECT_TRUE(red);
+
+    // The histogram: seven observations, the blend once.
+    HistogramView* h = histogram();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->histogram().observations, 7);
+    EXPECT_DOUBLE_EQ(h->curve_sigma(), 0.35117);
+    int both = -1;
+    for (std::size_t k = 0; k < h->histogram().lines.size(); ++k)
+        for (int line : h->histogram().lines[k])
+            if (line == 3) both = static_cast<int>(k);
+    ASSERT_GE(both, 0);
+    EXPECT_NE(h->bin_text(both).indexOf("3, 4"), -1) << h->bin_text(both).toStdString();
+    EXPECT_NE(h->influence_readout()->text().indexOf("Converged"), -1);
+
+    // The parameters as LaTeX.
+    QApplication::clipboard()->clear();
+    action("copyParametersLatex")->trigger();
+    EXPECT_EQ(
+        QApplication::clipboard()->text().toStdString(),
+        "\\begin{tabular}{lr@{}l}\n\\hline\nParameter & \\multicolumn{2}{c}{Value} \\\\\n\\hline\n"
+        "A & $60778$ & $.5492(35)$ \\\\\nB & $10318$ & $.06977(122)$ \\\\\nC & $8799$ & $.69985(107)$ \\\\\n"
+        "\\hline\n\\end{tabular}\n");
+
+    // The first iteration gives no EST.ERR.
+    type_into(PANEL_ITERATION, "1");
+    EXPECT_EQ(section("Influence"), -1);
+    EXPECT_GE(section("Est. err. \u00f7 unc."), 0);
+    EXPECT_NE(h->influence_readout()->text().indexOf("after the first"), -1);
+}
+
 // A converged iteration: the column is the influence, the lines above 0.7 are flagged and say so in
 // their tooltip, and it sorts by its size.
 TEST_F(Steer, InfluenceColumnOfAConvergedIteration) {
@@ -191,15 +268,7 @@ TEST_F(Steer, RobustSpreadHighlightsFarLines) {
         }
     }
     ASSERT_GT(far, 0);
-    EXPECT_NE(label->toolTip().indexOf(QString("%1 lines beyond 3")
-                                           .arg(far -
-                                                [&] {
-                                                    int wild = 0;
-                                                    for (int i = 0; i < t.rows; ++i)
-                                                        wild += inspect::outlier_level(t, i, s) == 2;
-                                                    return wild;
-                                                }())),
-              -1)
+    EXPECT_NE(label->toolTip().indexOf(QString("%1 lines beyond 3 of it").arg(far)), -1)
         << label->toolTip().toStdString();
 
     auto* box = top()->findChild<QCheckBox*>("markSpreadCheck");
