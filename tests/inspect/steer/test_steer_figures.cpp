@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "corpus.h"
 #include "fit_figures.h"
 #include "influence.h"
@@ -511,6 +513,13 @@ TEST(Summary, TakesExtraTables) {
     EXPECT_NE(html.find("The listing gives no correlations."), std::string::npos);
 }
 
+// A file name of this process alone in the temporary folder: the same tests run at once in other
+// processes (the shuffled runs).
+std::filesystem::path own_temp(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("fitlens-steer-" + std::to_string(::getpid()) + "-" + name);
+}
+
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -522,7 +531,7 @@ std::string read_all(const std::string& path) {
 TEST(Summary, FitlensTableWritesTheSame) {
     const std::string path = (corpus::corpus_dir() / "generated/blend.fit").string();
     if (!have(path)) GTEST_SKIP() << "blend.fit is absent";
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "fitlens-steer-summary.html";
+    const std::filesystem::path out = own_temp("summary.html");
     std::filesystem::remove(out);
     const std::string cmd =
         std::string(FITLENS_TABLE) + " --nqn 3 --report '" + out.string() + "' '" + path + "'";
@@ -546,9 +555,7 @@ TEST(Summary, OpensInABrowser) {
     const std::string path = (corpus::corpus_dir() / "asym.fit").string();
     if (!have(path)) GTEST_SKIP() << "asym.fit is absent";
     const FitStore st = read_listing("asym.fit");
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string html = (dir / "fitlens-steer-browser.html").string(),
-                      png = (dir / "fitlens-steer.png").string();
+    const std::string html = own_temp("browser.html").string(), png = own_temp("browser.png").string();
     ASSERT_EQ(write_whole_text(html, report_html(report_source(st, path, listing_title(path)), 0)), "");
     std::filesystem::remove(png);
     const std::string cmd = std::string(browser) +
@@ -556,6 +563,8 @@ TEST(Summary, OpensInABrowser) {
                             " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(have(png));
+    std::filesystem::remove(html);
+    std::filesystem::remove(png);
 }
 
 // The plots leave out what they cannot place.
