@@ -69,7 +69,6 @@ void inspect_attach(int panel) {
     docked.statistics = attach_statistics(*the_hub);
     attach_steering(*the_hub);
     docked.histogram = attach_histogram(*the_hub);
-    attach_publish(*the_hub, fit_views() ? fit_views()->params()->table() : nullptr);
     attach_workflow(*the_hub);
     const RunsDocks runs = attach_runs(*the_hub);
     docked.runs = runs.runs;
@@ -79,6 +78,8 @@ void inspect_attach(int panel) {
     attach_map_aids(*the_hub);
     attach_kept_display(panel);
     attach_preferences(panel);
+    // After the workflow's File menu, so that it stays first in the menu bar.
+    attach_publish(*the_hub, fit_views() ? fit_views()->params()->table() : nullptr);
     // Last: the window has all its rows when the layout of the last run is put back.
     place_views(*the_hub, docked);
     // After the docks are placed: the Tab order follows where everything ended up.

@@ -127,9 +127,9 @@ std::string latex_tabular(const TextTable& table) {
         }
         figures[c] = filled > 0 && odd * 2 < filled;
     }
-    std::string spec;
-    for (std::size_t c = 0; c < columns; ++c) spec += figures[c] ? "r@{}l" : "l";
-    std::string out = "\\begin{tabular}{" + spec + "}\n\\hline\n";
+    std::string layout;
+    for (std::size_t c = 0; c < columns; ++c) layout += figures[c] ? "r@{}l" : "l";
+    std::string out = "\\begin{tabular}{" + layout + "}\n\\hline\n";
     const auto write_row = [&](const std::vector<std::string>& row, bool header) {
         for (std::size_t c = 0; c < columns; ++c) {
             if (c > 0) out += " & ";

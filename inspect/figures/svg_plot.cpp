@@ -113,9 +113,10 @@ std::string svg_plot(const SvgPlot& plot) {
          "\" fill=\"none\" stroke=\"#444\"/>\n";
     std::vector<double> xt = nice_ticks(xr.lo, xr.hi);
     if (plot.x_integers) {
-        std::erase_if(xt, [](double v) { return v != std::round(v); });
-        if (xt.empty())
-            for (double v = std::ceil(xr.lo); v <= xr.hi; v += 1) xt.push_back(v);
+        // Whole steps of at least 1, counted in integers so that no tick is lost to rounding.
+        const double step = xt.size() >= 2 ? std::max(1.0, std::round(xt[1] - xt[0])) : 1.0;
+        xt.clear();
+        for (double k = std::ceil(xr.lo / step); k * step <= xr.hi; k += 1) xt.push_back(k * step);
     }
     for (double t : xt) {
         const double x = px(t);

@@ -22,8 +22,9 @@ struct ExtraLineColumn {
     QString title, tip;
     std::function<double(int line)> value;
     int decimals = -1;
-    // Optional: a row's flag, 0 none, 1 worth a look, 2 serious, shown as the cell's background (every
-    // cell of the row when flag_row); and a row's note, added to the tooltip of every cell of the row.
+    // Optional: a row's flag, 0 none, 1 worth a look, 2 serious, 3 of note, shown as the cell's background
+    // (every cell of the row when flag_row); and a row's note, added to the tooltip of every cell of the
+    // row.
     std::function<int(int line)> flag{};
     bool flag_row = false;
     std::function<QString(int line)> row_tip{};

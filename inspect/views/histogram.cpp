@@ -40,7 +40,7 @@ HistogramView::HistogramView(Hub& hub, QWidget* parent)
     plot_->setMouseTracking(true);
 
     bars_ = new QCPBars(plot_->xAxis, plot_->yAxis);
-    bars_->setName("Lines");
+    bars_->setName("Observations");
     bars_->setPen(QPen(QColor(40, 60, 150)));
     bars_->setBrush(QColor(120, 150, 230, 170));
     selected_bar_ = new QCPBars(plot_->xAxis, plot_->yAxis);
@@ -51,7 +51,7 @@ HistogramView::HistogramView(Hub& hub, QWidget* parent)
     curve_->setName("Normal, RMS error");
     curve_->setPen(QPen(QColor(200, 0, 0), 1.6));
     plot_->xAxis->setLabel("Residual \u00f7 |uncertainty|");
-    plot_->yAxis->setLabel("Lines");
+    plot_->yAxis->setLabel("Observations");
     plot_->legend->setVisible(true);
     QFont small = font();
     small.setPointSizeF(small.pointSizeF() * 0.85);

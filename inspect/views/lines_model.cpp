@@ -266,14 +266,24 @@ QVariant LinesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LinesModel::extra_background(int line, int section) const {
+    // A column's own flag on its cell comes before what the row's flags say.
     int level = 0;
-    for (std::size_t k = 0; k < extra_.size(); ++k) {
-        const ExtraLineColumn& e = extra_[k];
-        if (e.flag && (e.flag_row || section == line_column_count + static_cast<int>(k)))
-            level = std::max(level, e.flag(line));
+    const int own = section - line_column_count;
+    if (own >= 0 && own < static_cast<int>(extra_.size()) && extra_[static_cast<std::size_t>(own)].flag)
+        level = extra_[static_cast<std::size_t>(own)].flag(line);
+    if (level <= 0)
+        for (const ExtraLineColumn& e : extra_)
+            if (e.flag && e.flag_row) level = std::max(level, e.flag(line));
+    switch (level) {
+    case 1:
+        return QBrush(QColor(255, 236, 170));
+    case 2:
+        return QBrush(QColor(255, 190, 180));
+    case 3:
+        return QBrush(QColor(200, 225, 255));
+    default:
+        return {};
     }
-    if (level <= 0) return {};
-    return QBrush(level >= 2 ? QColor(255, 190, 180) : QColor(255, 236, 170));
 }
 
 QString LinesModel::extra_notes(int line) const {

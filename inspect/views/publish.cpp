@@ -102,7 +102,10 @@ void attach_publish(Hub& hub, QWidget* parameters) {
                            iteration_part(false) + QStringLiteral("-summary.html")),
             [&hub](QString&) { return QString::fromStdString(summary_html(hub)); });
     });
-    if (QMenu* file = host::menu(panel, QObject::tr("&File"))) file->addAction(save);
+    if (QMenu* file = host::menu(panel, QObject::tr("&File"))) {
+        file->addSeparator();
+        file->addAction(save);
+    }
 }
 
 } // namespace inspect

@@ -76,6 +76,7 @@ class Steering : public QObject {
         if (QCustomPlot* plot = host::graph_plot(hub.panel(), PANEL_GRAPH)) {
             plot_ = plot;
             rings_ = new SpreadRings(plot->xAxis, plot->yAxis);
+            rings_->setName("spreadRings");
             rings_->setLayer(views_layer(hub.panel(), plot));
             box_ = new QCheckBox("Mark lines beyond 3 and 10 robust spreads");
             box_->setObjectName("markSpreadCheck");
@@ -127,12 +128,13 @@ class Steering : public QObject {
         int far = 0, wild = 0;
         for (int i = 0; i < t->rows; ++i) {
             const int l = outlier_level(*t, i, spread_);
-            far += l == 1, wild += l == 2;
+            far += l >= 1, wild += l == 2;
         }
         spread_box_->setText("robust " + QString::number(spread_.spread, 'f', 4));
-        spread_box_->setToolTip(QString("Robust spread %1: %2 lines beyond 3, %3 beyond 10.\n")
+        spread_box_->setToolTip(QString("Robust spread %1: %2 %3 beyond 3 of it, %4 of them beyond 10.\n")
                                     .arg(spread_.spread, 0, 'f', 4)
                                     .arg(far)
+                                    .arg(far == 1 ? "line" : "lines")
                                     .arg(wild) +
                                 about);
     }
@@ -166,7 +168,7 @@ class Steering : public QObject {
         if (leverage) {
             inf.flag = [hub](int line) {
                 const FitTable* tt = hub->table();
-                return tt && influence(*tt, line) > influence_flag ? 1 : 0;
+                return tt && influence(*tt, line) > influence_flag ? 3 : 0;
             };
         }
         inf.row_tip = [hub, leverage](int line) -> QString {
