@@ -280,9 +280,12 @@ TEST_F(Steer, RobustSpreadHighlightsFarLines) {
     ASSERT_NE(rings, nullptr);
     EXPECT_TRUE(rings->visible());
     // An orange ring round a line beyond 3 spreads, drawn on the graph.
+    // The farthest of them, clear of the crowd of other lines' markers near zero.
     int far_row = -1;
-    for (int i = 0; i < t.rows && far_row < 0; ++i)
-        if (inspect::outlier_level(t, i, s) > 0) far_row = i;
+    for (int i = 0; i < t.rows; ++i)
+        if (inspect::outlier_level(t, i, s) > 0 &&
+            (far_row < 0 || std::fabs(row_ratio(t, i)) > std::fabs(row_ratio(t, far_row))))
+            far_row = i;
     ASSERT_GE(far_row, 0);
     {
         const QPoint c = pixel_of(far_row);
