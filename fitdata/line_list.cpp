@@ -285,9 +285,15 @@ LineList parse(std::string_view bytes, int nqn) {
         if (std::fabs(r.unc) < 1e-7) r.unc = 1e-7;
         if (p.numbers.size() > 2) r.wt = p.numbers[2].value;
         // The comment: after a '/', else what follows the last number.
-        const std::size_t from = p.slash != std::string_view::npos
-                                     ? nc + p.slash + 1
-                                     : nc + p.numbers.back().at + p.numbers.back().len;
+        std::size_t from = p.slash != std::string_view::npos
+                               ? nc + p.slash + 1
+                               : nc + p.numbers.back().at + p.numbers.back().len;
+        // After the third number the scan stops before any '/': the comment still starts after it.
+        if (p.slash == std::string_view::npos) {
+            std::size_t at = from;
+            while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+            if (at < text.size() && text[at] == '/') from = at + 1;
+        }
         if (from < text.size()) r.comment = trimmed(std::string_view(text).substr(from));
         list.records.push_back(std::move(r));
     }

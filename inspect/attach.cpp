@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "fit_log.h"
+#include "fit_loop.h"
 #include "fit_views.h"
 #include "host.h"
 #include "house.h"
@@ -75,6 +76,7 @@ void inspect_attach(int panel) {
     docked.comparison = runs.comparison;
     // After the session's commands: its Save line list follows their Open in the File menu.
     attach_line_edit(*the_hub, host::graph_plot(panel, PANEL_GRAPH));
+    inspect::join_fit_loop();
     attach_map_aids(*the_hub);
     attach_kept_display(panel);
     attach_preferences(panel);

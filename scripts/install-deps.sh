@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(cmake gcc g++ clang libclang-rt-14-dev ninja-build pkg-config git
       qt6-base-dev qt6-tools-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins libqcustomplot-dev libgl-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      fonts-liberation2 fonts-dejavu-core clang-format xvfb xauth
+      fonts-liberation2 fonts-dejavu-core clang-format xvfb xauth chromium
       dpkg-dev desktop-file-utils appstream groff-base shared-mime-info libglib2.0-bin libxml2-utils)
 missing=()
 for p in "${pkgs[@]}"; do

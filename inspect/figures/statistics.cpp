@@ -2,6 +2,8 @@
 // Statistics by group, summed observation by observation as the fitting program sums its averages.
 #include "statistics.h"
 
+#include "line_list.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -310,50 +312,20 @@ std::optional<std::vector<std::string>> read_lin_comments(const std::string& pat
         why = std::strerror(errno);
         return std::nullopt;
     }
-    std::vector<std::string> out;
-    // The quantum numbers fill twelve 3-character fields, or 2*dqn when there are more.
-    const std::size_t qn_area = static_cast<std::size_t>(std::max(12, 2 * dqn) * 3);
-    std::string line;
-    int c = 0;
-    bool any = false;
-    const auto take = [&] {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::size_t p = std::min(line.size(), qn_area);
-        // Up to three numbers (frequency, uncertainty, weight); the rest is the comment.
-        for (int n = 0; n < 3; ++n) {
-            while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
-            const std::size_t end = line.find_first_of(" \t", p);
-            const std::string token = line.substr(p, end == line.npos ? line.npos : end - p);
-            if (token.empty()) break;
-            char* stop = nullptr;
-            std::strtod(token.c_str(), &stop);
-            if (stop != token.c_str() + token.size()) break;
-            p = end == line.npos ? line.size() : end;
-        }
-        std::string rest = line.substr(std::min(p, line.size()));
-        const std::size_t b = rest.find_first_not_of(" \t");
-        rest = b == rest.npos ? std::string() : rest.substr(b);
-        if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-        const std::size_t b2 = rest.find_first_not_of(" \t"), e = rest.find_last_not_of(" \t");
-        out.push_back(b2 == rest.npos ? std::string() : rest.substr(b2, e - b2 + 1));
-        line.clear();
-    };
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') {
-            take();
-            any = false;
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    if (any) take();
+    std::string bytes;
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
         why = "it could not be read to the end";
         return std::nullopt;
     }
+    // Read as the fitting program reads its records: comment n is record n's.
+    const linelist::LineList list = linelist::parse(bytes, dqn);
+    std::vector<std::string> out;
+    out.reserve(list.records.size());
+    for (const linelist::Record& r : list.records) out.push_back(r.comment);
     return out;
 }
 

@@ -3,6 +3,8 @@
 // in the lines table and ringed on the graph.
 #include "statistics_view.h"
 
+#include "steer.h"
+
 #include "display.h"
 #include "fit_figures.h"
 #include "host.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -229,6 +232,10 @@ class StatisticsView : public QWidget {
   public:
     explicit StatisticsView(Hub& hub);
     QSize sizeHint() const override { return {900, 230}; }
+
+    // What the groups are by, as the key chooser names it, and the groups shown.
+    QString key_title() const { return key_->currentText(); }
+    const std::vector<Group>& groups() const { return model_->groups(); }
 
   private:
     void refresh();
@@ -476,7 +483,15 @@ void StatisticsView::ring_group() {
 } // namespace
 
 QWidget* attach_statistics(Hub& hub) {
-    return new StatisticsView(hub);
+    auto* view = new StatisticsView(hub);
+    // The summary and the LaTeX copy take the groups the view shows, with every digit.
+    set_statistics_source({[view = QPointer<StatisticsView>(view), &hub]() -> TitledTable {
+        if (!view || !hub.table()) return {};
+        const int dqn = table_dqn(*hub.table());
+        return {"Statistics by " + view->key_title().toStdString(),
+                TextTable{stats::table_header(dqn), stats::table_cells(view->groups(), dqn)}};
+    }});
+    return view;
 }
 
 } // namespace inspect

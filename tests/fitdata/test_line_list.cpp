@@ -98,6 +98,14 @@ TEST(LineRecord, FieldsNumbersAndComment) {
          1.0,
          3,
          "measured again"},
+        // A blend weight, then the source after a '/'.
+        {rec("  5  2  4  4  2  3", "120000.00000    0.05000  0.5  /lab 1990"),
+         {5, 2, 4, 4, 2, 3},
+         120000.0,
+         0.05,
+         0.5,
+         3,
+         "lab 1990"},
         // Blank fields are blank, not 0; a lone frequency takes the program's 0.01.
         {rec("  1  1     1  0", "118750.3410"), {1, 1, blank_qn, 1, 0, blank_qn}, 118750.341, 0.01, 1, 1, ""},
         // Infrared: a negative uncertainty; commas separate too.

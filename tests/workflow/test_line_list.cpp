@@ -9,6 +9,7 @@
 #include <qcustomplot.h>
 #include <QDate>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -69,6 +70,8 @@ QString cell(int r, const QString& title, int role = Qt::DisplayRole) {
 void choose_rows(const std::vector<int>& rows) {
     QTableView* t = lines_table();
     env::window()->activateWindow();
+    // A menu another test popped up can stay the active window offscreen, hidden as it is.
+    if (QApplication::activeWindow() != env::window()) QApplication::setActiveWindow(env::window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(env::window()));
     bool first = true;
     for (int r : rows) {
@@ -98,6 +101,12 @@ class LineList : public ::testing::Test {
     void SetUp() override {
         seam::reset();
         seam::captureMessages(true);
+        // The lines tab in front, as a user works in it (another test may have left another there).
+        for (QDockWidget* d : env::window()->findChildren<QDockWidget*>())
+            if (d->objectName() == "view_linesView") d->raise();
+        // And the window active: a popup of another test may have taken it, which offscreen keeps.
+        QApplication::setActiveWindow(env::window());
+        QApplication::processEvents();
     }
     void TearDown() override {
         // Nothing pending may ask the next test's load.

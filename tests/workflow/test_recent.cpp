@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,8 @@ QList<QAction*> recentShown() {
     for (QAction* a : menu->actions())
         if (!a->isSeparator() && a->data().isValid()) shown << a;
     menu->hide();
+    // The popup took the window's activation, which the offscreen platform does not give back.
+    QApplication::setActiveWindow(env::window());
     return shown;
 }
 

@@ -278,7 +278,8 @@ TEST_F(StatusLine, TheEmptyWindowSaysWhatToDo) {
     ASSERT_NE(line, nullptr);
     const std::string shown = fitpath;
     const NoteSource sources[] = {NoteSource::display, NoteSource::load,  NoteSource::follow,
-                                  NoteSource::busy,    NoteSource::count, NoteSource::listing};
+                                  NoteSource::busy,    NoteSource::count, NoteSource::listing,
+                                  NoteSource::lines};
     std::vector<QString> kept;
     for (NoteSource s : sources) kept.push_back(line->note(s));
     fitpath[0] = '\0';
