@@ -326,16 +326,27 @@ int main(int argc, char** argv) {
             break;
         case Output::guess:
             break;
-        case Output::report:
+        case Output::report: {
+            // The summary's statistics, as the window's Statistics view gives them by default.
+            std::vector<inspect::TitledTable> extra;
+            for (auto t = st.tables.rbegin(); t != st.tables.rend(); ++t)
+                if (t->rows > 0) {
+                    const int n = table_dqn(*t);
+                    extra.push_back({"Statistics by All lines",
+                                     {inspect::stats::table_header(n),
+                                      inspect::stats::table_cells(inspect::stats::group_stats(*t, {}), n)}});
+                    break;
+                }
             if (const std::string why = inspect::write_whole_text(
-                    report,
-                    inspect::report_html(inspect::report_source(st, path, inspect::listing_title(path)), 0));
+                    report, inspect::report_html(
+                                inspect::report_source(st, path, inspect::listing_title(path)), 0, extra));
                 !why.empty()) {
                 std::fprintf(stderr, "fitlens-table: %s: cannot write the summary: %s\n", report,
                              why.c_str());
                 return 1;
             }
             break;
+        }
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "fitlens-table: %s: not enough memory to read it\n", path);

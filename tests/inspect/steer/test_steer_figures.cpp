@@ -20,6 +20,7 @@
 #include "latex.h"
 #include "lines_order.h"
 #include "report.h"
+#include "statistics.h"
 #include "svg_plot.h"
 
 using namespace inspect;
@@ -537,7 +538,13 @@ TEST(Summary, FitlensTableWritesTheSame) {
         std::string(FITLENS_TABLE) + " --nqn 3 --report '" + out.string() + "' '" + path + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const FitStore st = read_listing("generated/blend.fit");
-    EXPECT_EQ(read_all(out.string()), report_html(report_source(st, path, listing_title(path)), 0));
+    // With the statistics of all lines, as the window's Statistics view gives them by default.
+    const FitTable& last = st.tables[static_cast<std::size_t>(st.nblocks - 1)];
+    const int n = table_dqn(last);
+    const std::vector<TitledTable> stats{
+        {"Statistics by All lines",
+         {stats::table_header(n), stats::table_cells(stats::group_stats(last, {}), n)}}};
+    EXPECT_EQ(read_all(out.string()), report_html(report_source(st, path, listing_title(path)), 0, stats));
     const auto rms = table_cells(read_all(out.string()), "rms");
     EXPECT_EQ(cell_of(rms, "Converged"), "yes");
     EXPECT_EQ(cell_of(rms, "Sum of leverages (EST.ERR. \u00f7 |unc.|)\u00b2"), "12.000");
