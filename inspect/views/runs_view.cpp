@@ -68,6 +68,11 @@ RunsView::RunsView(QWidget* parent)
     note_->setWordWrap(true);
     plot_->setMinimumHeight(90);
     plot_->xAxis->setLabel("Run");
+    // Runs are counted: whole-number ticks, spaced out as the plot narrows.
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(1);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    plot_->xAxis->setTicker(ticker);
     plot_->yAxis->setLabel("RMS error");
     plot_->addGraph();
     plot_->graph(0)->setName("RMS error");

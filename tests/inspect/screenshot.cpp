@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's screenshot of the lines table and a hover read-out: loads a listing, hovers the
 // worst line and writes the screen around the window as a PNG. Run under a display (xvfb-run).
-// Usage: inspect_screenshot [--size=WxH] [--set=ID=VALUE]... [--collapsed] LISTING NQN OUT.png [PLOT_MODE
-// [VIEW [SCALE]]], VIEW the title of a tab to bring to the front (Parameters, Correlations..., "-" for none),
-// SCALE a bubble scale typed after the plot mode (the map as it is before Fit bubbles), WxH the window's size
-// in device pixels (as on a small screen; QT_SCALE_FACTOR scales what it holds), ID=VALUE a panel control's
-// value before the load (vorl.h's numbers), --collapsed the controls collapsed to their strip.
+// Usage: inspect_screenshot [--size=WxH] [--set=ID=VALUE]... [--collapsed] [--compare=FIT] LISTING NQN
+// OUT.png [PLOT_MODE [VIEW [SCALE]]], VIEW the title of a tab to bring to the front (Parameters,
+// Correlations..., "-" for none), SCALE a bubble scale typed after the plot mode (the map as it is before Fit
+// bubbles), WxH the window's size in device pixels (as on a small screen; QT_SCALE_FACTOR scales what it
+// holds), ID=VALUE a panel control's value before the load (vorl.h's numbers), --collapsed the controls
+// collapsed to their strip, FIT another listing to compare the shown one with.
 #include <QApplication>
 #include <QCursor>
 #include <qcustomplot.h>
@@ -26,12 +27,14 @@
 #include "hub.h"
 #include "lines_model.h"
 #include "panel.h"
+#include "runs.h"
 #include "screen_window.h"
 #include "seam.h"
 
 int main(int argc, char** argv) {
     int width = 0, height = 0;
     bool collapsed = false;
+    const char* compare = nullptr;
     std::vector<std::pair<int, double>> values;
     while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
         int id = 0;
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
             values.emplace_back(id, value);
         } else if (std::strcmp(argv[1], "--collapsed") == 0) {
             collapsed = true;
+        } else if (std::strncmp(argv[1], "--compare=", 10) == 0) {
+            compare = argv[1] + 10;
         } else {
             std::fprintf(stderr, "unknown option %s\n", argv[1]);
             return 2;
@@ -50,10 +55,11 @@ int main(int argc, char** argv) {
         --argc;
     }
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: %s [--size=WxH] [--set=ID=VALUE]... [--collapsed] LISTING NQN OUT.png "
-                     "[PLOT_MODE [VIEW [SCALE]]]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--size=WxH] [--set=ID=VALUE]... [--collapsed] [--compare=FIT] LISTING NQN OUT.png "
+            "[PLOT_MODE [VIEW [SCALE]]]\n",
+            argv[0]);
         return 2;
     }
     QWidget* top = show_viewer(argv, VORL_UIR);
@@ -114,6 +120,10 @@ int main(int argc, char** argv) {
         QCursor::setPos(plot->mapToGlobal(at + QPoint(1, 1)));
     }
     for (int i = 0; i < 50 && !QToolTip::isVisible(); ++i) QTest::qWait(100);
+    if (compare && inspect::runs_keeper() &&
+        !inspect::runs_keeper()->compare_with_file(QString::fromLocal8Bit(compare)))
+        std::fprintf(stderr, "cannot compare with %s\n", compare);
+    QTest::qWait(200);
     if (argc > 5)
         for (QDockWidget* d : top->findChildren<QDockWidget*>())
             if (d->windowTitle() == QString::fromUtf8(argv[5])) d->raise();
