@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole loop with the real fitting program, through the window: remove the worst line, run the fit
-// (the change saved first), and compare the new run with the one before.
+// (the change saved first), compare the new run with the one before, then loosen the next worst line
+// and run again.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -34,6 +35,7 @@
 #include "runs_view.h"
 #include "seam.h"
 #include "settings.h"
+#include "status.h"
 #include "store.h"
 
 namespace {
@@ -74,7 +76,7 @@ bool run_and_wait() {
     return ended.size() == 1 && ended.front().front().toBool();
 }
 
-TEST(FitLoop, RemoveTheWorstLineRunAndCompareWithTheRunBefore) {
+TEST(FitLoop, RemoveTheWorstLineRunCompareThenLoosenAnotherAndRunAgain) {
     FIT_PROGRAM_OR_SKIP();
     seam::reset();
     seam::captureMessages(true);
@@ -154,6 +156,44 @@ TEST(FitLoop, RemoveTheWorstLineRunAndCompareWithTheRunBefore) {
     EXPECT_EQ(named, 1);
 
     inspect::hub()->comparison().set_on(false);
+
+    // Ten times the uncertainty of the line now worst, run again: its record says so in its own
+    // columns, and the new fit took it. The lines tab in front again, as the fitter goes back to it.
+    for (QDockWidget* d : env::window()->findChildren<QDockWidget*>())
+        if (d->objectName() == "view_linesView") d->raise();
+    QApplication::processEvents();
+    // The message box took the window's activation, which the offscreen platform does not give back.
+    QApplication::setActiveWindow(env::window());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
+    table->setFocus();
+    const int next = table->model()->index(0, 0).data().toInt();
+    const FitTable& now = *inspect::hub()->table();
+    int next_row = -1;
+    for (int i = 0; i < now.rows; ++i)
+        if (now.line_number(i) == next) next_row = i;
+    ASSERT_GE(next_row, 0);
+    const double unc = now.unc[static_cast<std::size_t>(next_row)];
+    const QByteArray old_record = lines_of(bytes_of(lin)).at(next - 1);
+    QTest::keyClick(table, Qt::Key_Asterisk);
+    ASSERT_TRUE(inspect::line_list_session()->has_pending()) << inspect::status_line()->text().toStdString();
+    asked = false;
+    env::answerModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Save)->click(); }, &asked,
+                                  "saveBeforeRunBox");
+    ASSERT_TRUE(run_and_wait()) << (seam::messages().empty() ? "" : seam::messages().front().text);
+    EXPECT_TRUE(asked);
+    const QByteArray new_record = lines_of(bytes_of(lin)).at(next - 1);
+    EXPECT_NE(new_record, old_record);
+    // Only the uncertainty's text changed: the quantum numbers and the frequency stay as they were.
+    EXPECT_EQ(new_record.left(36), old_record.left(36));
+    EXPECT_DOUBLE_EQ(new_record.mid(36).simplified().split(' ').at(1).toDouble(), 10 * unc);
+    const FitTable& refit = *inspect::hub()->table();
+    int refit_row = -1;
+    for (int i = 0; i < refit.rows; ++i)
+        if (refit.line_number(i) == next) refit_row = i;
+    ASSERT_GE(refit_row, 0);
+    EXPECT_DOUBLE_EQ(refit.unc[static_cast<std::size_t>(refit_row)], 10 * unc);
+
     inspect::Settings().set_fit_program(kept_program);
     fs::remove_all(dir);
 }
