@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -314,14 +316,18 @@ TEST_F(LineList, AFailedSaveSaysWhyAndChangesNothing) {
     const std::vector<Case> cases = {
         {"read-only folder",
          [&] {
-             std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_exec);
+             namespace p = std::filesystem;
+             p::permissions(dir, p::perms::owner_read | p::perms::owner_exec | p::perms::group_read |
+                                     p::perms::group_exec | p::perms::others_read | p::perms::others_exec);
+             // Root writes anywhere: the save then runs as an ordinary user would.
+             if (geteuid() == 0 && seteuid(65534) != 0) return false;
              QFile probe(QString::fromStdString((dir / "probe").string()));
              const bool writable = probe.open(QIODevice::WriteOnly);
              if (writable) probe.remove();
              return !writable;
          },
          [&] {
+             if (getuid() == 0 && geteuid() != 0 && seteuid(0) != 0) ADD_FAILURE() << "cannot be root again";
              std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
                                           std::filesystem::perm_options::add);
          }},
@@ -352,7 +358,7 @@ TEST_F(LineList, AFailedSaveSaysWhyAndChangesNothing) {
         EXPECT_FALSE(QFileInfo(removed).isFile());
         EXPECT_TRUE(line_list_session()->has_pending());
     }
-    EXPECT_GE(tried, 2);
+    EXPECT_EQ(tried, 3) << "each way a save can fail is tried, as root too";
 }
 
 TEST_F(LineList, AFileChangedOnDiskSinceItWasReadIsNotOverwritten) {
