@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the fit summary as HTML with inline SVG plots.
 #include "report.h"
+#include <filesystem>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -223,21 +225,34 @@ std::string listing_title(const std::string& path) {
 }
 
 std::string write_whole_text(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return std::strerror(errno);
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-                         ::fsync(fileno(f)) == 0;
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written) {
-        std::remove(temp.c_str());
-        return std::strerror(err != 0 ? err : EIO);
+    // A hidden file of its own beside the target: two writes at once never share it.
+    const std::filesystem::path to(path);
+    std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return std::strerror(errno);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return std::string(std::strerror(error));
+    };
+    ::fchmod(fd, 0644);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno);
+        done += static_cast<std::size_t>(n);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        std::remove(temp.c_str());
-        return std::strerror(e);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return std::strerror(error);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return std::strerror(error);
     }
     return {};
 }

@@ -2,6 +2,8 @@
 // Writing NAME.runs/: the run folders, their copies and run.txt, each file whole before it is seen.
 #include "run_record.h"
 
+#include "report.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,34 +92,8 @@ fs::path make_run_folder(const fs::path& runs, Clock::time_point started, std::s
 }
 
 std::string write_whole(const fs::path& to, const std::string& bytes) {
-    std::string pattern = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return "cannot write " + to.string() + ": " + reason_of(errno);
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return "cannot write " + to.string() + ": " + reason_of(error);
-    };
-    ::fchmod(fd, 0644);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(pattern.c_str());
-        return "cannot write " + to.string() + ": " + reason_of(error);
-    }
-    if (::rename(pattern.c_str(), to.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(pattern.c_str());
-        return "cannot write " + to.string() + ": " + reason_of(error);
-    }
-    return {};
+    const std::string failed = inspect::write_whole_text(to.string(), bytes);
+    return failed.empty() ? failed : "cannot write " + to.string() + ": " + failed;
 }
 
 std::string copy_whole(const fs::path& from, const fs::path& to) {
