@@ -285,6 +285,8 @@ void renderForExport(GraphState& g, bool include_label, bool withViews,
         layout->addElement(0, 0, g.title);
         g.title->setVisible(true);
     }
+    // The last autoscale saw the graph without the views' extents.
+    if (!extents.empty()) g.autoscaleHeld = false;
     scheduleReplot(g);
 }
 
@@ -300,6 +302,81 @@ std::uint64_t pairKey(int a, int b) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
 
+// Axis coordinates to pixels as QCPAxis::coordToPixel computes them on linear axes, with the same
+// operations in the same order, inline; any other axis, or any difference on the probes, and every
+// point goes through the axes.
+class AxisMap {
+  public:
+    AxisMap(const QCPAbstractPlottable& plottable, const Oval& probe) : plottable_(plottable) {
+        const QCPAxis *key = plottable.keyAxis(), *value = plottable.valueAxis();
+        if (!key || !value || key->orientation() != Qt::Horizontal || value->orientation() != Qt::Vertical ||
+            key->scaleType() != QCPAxis::stLinear || value->scaleType() != QCPAxis::stLinear ||
+            key->rangeReversed() || value->rangeReversed() || !key->axisRect() || !value->axisRect())
+            return;
+        kLower_ = key->range().lower, kSize_ = key->range().size();
+        kWidth_ = key->axisRect()->width(), kLeft_ = key->axisRect()->left();
+        vLower_ = value->range().lower, vSize_ = value->range().size();
+        vHeight_ = value->axisRect()->height(), vBottom_ = value->axisRect()->bottom();
+        fast_ = true;
+        for (double k : {key->range().lower, key->range().upper, probe.x1, probe.x2})
+            fast_ = fast_ && keyPixel(k) == key->coordToPixel(k);
+        for (double v : {value->range().lower, value->range().upper, probe.y1, probe.y2})
+            fast_ = fast_ && valuePixel(v) == value->coordToPixel(v);
+    }
+    QPointF operator()(double key, double value) const {
+        return fast_ ? QPointF(keyPixel(key), valuePixel(value)) : plottable_.coordsToPixels(key, value);
+    }
+
+  private:
+    double keyPixel(double k) const { return (k - kLower_) / kSize_ * kWidth_ + kLeft_; }
+    double valuePixel(double v) const { return vBottom_ - (v - vLower_) / vSize_ * vHeight_; }
+
+    const QCPAbstractPlottable& plottable_;
+    bool fast_ = false;
+    double kLower_ = 0, kSize_ = 1, kWidth_ = 0, kLeft_ = 0, vLower_ = 0, vSize_ = 1, vHeight_ = 0,
+           vBottom_ = 0;
+};
+
+// Which bubble below a pixel was met first on each device pixel: a slot per pixel of the clip (and a
+// margin), kept zero between drawings; pixels beyond it, or a clip too large to index, in a hash map.
+class PixelIndex {
+  public:
+    PixelIndex(const QRectF& clip, const QTransform& toDevice, std::vector<std::uint32_t>& grid)
+        : grid_(grid) {
+        const QRectF device = toDevice.mapRect(clip);
+        constexpr double margin = 2, largest = 1 << 22;
+        if (!(device.width() * device.height() < largest)) return;
+        x0_ = static_cast<int>(std::floor(device.left() - margin));
+        y0_ = static_cast<int>(std::floor(device.top() - margin));
+        w_ = static_cast<int>(std::ceil(device.right() + margin)) - x0_ + 1;
+        h_ = static_cast<int>(std::ceil(device.bottom() + margin)) - y0_ + 1;
+        const std::size_t n = static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_);
+        if (grid_.size() < n) grid_.resize(n, 0);
+    }
+    ~PixelIndex() {
+        for (std::size_t i : touched_) grid_[i] = 0;
+    }
+    PixelIndex(const PixelIndex&) = delete;
+    PixelIndex& operator=(const PixelIndex&) = delete;
+
+    // The slot of a pixel: 0 while no bubble is on it, else one more than its place in the list.
+    std::uint32_t& slot(QPoint p) {
+        const int x = p.x() - x0_, y = p.y() - y0_;
+        if (x >= 0 && x < w_ && y >= 0 && y < h_) {
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+            if (grid_[i] == 0) touched_.push_back(i);
+            return grid_[i];
+        }
+        return beyond_[pairKey(p.x(), p.y())];
+    }
+
+  private:
+    std::vector<std::uint32_t>& grid_;
+    std::vector<std::size_t> touched_;
+    std::unordered_map<std::uint64_t, std::uint32_t> beyond_;
+    int x0_ = 0, y0_ = 0, w_ = 0, h_ = 0;
+};
 } // namespace
 
 OvalPlottable::OvalPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
@@ -307,14 +384,17 @@ OvalPlottable::OvalPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
     setSelectable(QCP::stNone);
 }
 
-void OvalPlottable::add(const Oval& oval) {
-    if (ovals_.empty())
+bool OvalPlottable::add(const Oval& oval) {
+    const bool first = ovals_.empty();
+    const bool wider = first || oval.x1 < minX_ || oval.x2 > maxX_ || oval.y1 < minY_ || oval.y2 > maxY_;
+    if (first)
         minX_ = oval.x1, maxX_ = oval.x2, minY_ = oval.y1, maxY_ = oval.y2;
-    else {
+    else if (wider) {
         minX_ = std::min(minX_, oval.x1), maxX_ = std::max(maxX_, oval.x2);
         minY_ = std::min(minY_, oval.y1), maxY_ = std::max(maxY_, oval.y2);
     }
     ovals_.push_back(oval);
+    return wider;
 }
 
 bool OvalPlottable::remove(int handle) {
@@ -327,8 +407,8 @@ bool OvalPlottable::remove(int handle) {
 }
 
 void OvalPlottable::clear() {
+    // The room is kept: a map is cleared to be drawn again at much the same size.
     ovals_.clear();
-    ovals_.shrink_to_fit();
 }
 
 void OvalPlottable::recomputeBounds() {
@@ -355,6 +435,12 @@ void OvalPlottable::draw(QCPPainter* painter) {
     if (ovals_.empty()) return;
     applyDefaultAntialiasingHint(painter);
     const QRectF clip = clipRect();
+    const double clipLeft = std::min(clip.left(), clip.right()),
+                 clipRight = std::max(clip.left(), clip.right());
+    const double clipTop = std::min(clip.top(), clip.bottom()),
+                 clipBottom = std::max(clip.top(), clip.bottom());
+    if (clipLeft == clipRight || clipTop == clipBottom) return; // an empty clip meets nothing
+    const AxisMap toPixels(*this, ovals_.front());
     // A new pen costs more than a small ellipse, and neighbouring bubbles mostly differ in colour: gather
     // the bubbles by outline and fill, then draw each style in one run. Within a style the handle order
     // stays; only which colour lies on top where bubbles of different colours overlap can change.
@@ -365,13 +451,20 @@ void OvalPlottable::draw(QCPPainter* painter) {
     // A bubble smaller than a pixel is the device pixel that holds its centre. One opaque pixel drawn
     // over another hides it, so only the last bubble on each pixel is kept, as drawing all would show.
     const QTransform toDevice = painter->transform();
+    const bool shiftOnly = toDevice.type() <= QTransform::TxTranslate;
     std::vector<std::pair<QPoint, std::size_t>> pixels; // pixel, batch
-    std::unordered_map<std::uint64_t, std::size_t> pixelAt;
+    PixelIndex pixelAt(clip, toDevice, pixelSlots_);
     for (const Oval& o : ovals_) {
         if (o.color == VAL_TRANSPARENT && o.fill == VAL_TRANSPARENT) continue; // nothing to see
-        const QPointF a = coordsToPixels(o.x1, o.y1), b = coordsToPixels(o.x2, o.y2);
-        const QRectF r = QRectF(a, b).normalized();
-        if (!r.intersects(clip)) continue;
+        // QRectF(a, b).normalized() and its intersects(clip), spelled out: one bubble costs a few
+        // arithmetic operations before it is known to be drawn.
+        const QPointF a = toPixels(o.x1, o.y1), b = toPixels(o.x2, o.y2);
+        double left = a.x(), top = a.y(), width = b.x() - a.x(), height = b.y() - a.y();
+        if (width < 0) left += width, width = -width;
+        if (height < 0) top += height, height = -height;
+        if (left == left + width || top == top + height) continue; // an empty rectangle meets nothing
+        if (left >= clipRight || clipLeft >= left + width || top >= clipBottom || clipTop >= top + height)
+            continue;
         const std::uint64_t key = pairKey(o.color, o.fill);
         if (batches.empty() || key != lastKey) {
             auto [it, added] = batchOf.try_emplace(key, batches.size());
@@ -379,18 +472,22 @@ void OvalPlottable::draw(QCPPainter* painter) {
             last = it->second;
             lastKey = key;
         }
-        if (r.width() >= 1 || r.height() >= 1) {
+        const QRectF r(left, top, width, height);
+        if (width >= 1 || height >= 1) {
             batches[last].rects.push_back(r);
             continue;
         }
-        const QPointF centre = toDevice.map(r.center());
+        const QPointF centre =
+            shiftOnly ? r.center() + QPointF(toDevice.dx(), toDevice.dy()) : toDevice.map(r.center());
         const QPoint pixel(static_cast<int>(std::floor(centre.x())),
                            static_cast<int>(std::floor(centre.y())));
-        auto [it, added] = pixelAt.try_emplace(pairKey(pixel.x(), pixel.y()), pixels.size());
-        if (added)
+        std::uint32_t& slot = pixelAt.slot(pixel);
+        if (slot == 0) {
             pixels.emplace_back(pixel, last);
-        else
-            pixels[it->second].second = last;
+            slot = static_cast<std::uint32_t>(pixels.size());
+        } else {
+            pixels[slot - 1].second = last;
+        }
     }
     // The raster engine puts a point on the pixel its device position rounds to: aim a quarter of a
     // pixel into the pixel, through whatever transform (the antialiasing half-pixel shift) is set.
@@ -467,7 +564,20 @@ void autoscaleGraph(GraphState& g) {
     };
     if (g.autoscale[0] && foundKey) g.plot->xAxis->setRange(withMargin(keys));
     if (g.autoscale[1] && foundValue) g.plot->yAxis->setRange(withMargin(values));
+    g.autoscaleHeld = true;
+    g.heldKeys = g.plot->xAxis->range();
+    g.heldValues = g.plot->yAxis->range();
 }
+
+namespace {
+
+bool autoscaleUnchanged(const GraphState& g) {
+    const QCPRange keys = g.plot->xAxis->range(), values = g.plot->yAxis->range();
+    return g.autoscaleHeld && keys.lower == g.heldKeys.lower && keys.upper == g.heldKeys.upper &&
+           values.lower == g.heldValues.lower && values.upper == g.heldValues.upper;
+}
+
+} // namespace
 
 int graphAttribute(GraphState& g, int attribute, int* value) {
     Group group;
@@ -623,9 +733,10 @@ int PlotOval(int panel, int control, double x1, double y1, double x2, double y2,
         return RT_ERR_BAD_VALUE;
     const int handle = takeHandle(*g);
     if (handle == 0) return RT_ERR_BAD_HANDLE;
-    g->ovals->add(
+    const bool wider = g->ovals->add(
         {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), color, fillColor, handle});
-    autoscaleGraph(*g);
+    // Within the bounds, with the axes as autoscale left them, autoscale would set the same ranges again.
+    if (wider || !autoscaleUnchanged(*g)) autoscaleGraph(*g);
     scheduleReplot(*g);
     return handle;
 }

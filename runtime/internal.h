@@ -14,6 +14,7 @@
 
 #include <qcustomplot.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -36,7 +37,8 @@ class OvalPlottable : public QCPAbstractPlottable {
   public:
     OvalPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-    void add(const Oval& oval);
+    // True when the oval widens the bounds of all ovals (the first one always does).
+    bool add(const Oval& oval);
     bool remove(int handle); // false when no oval has that handle
     void clear();
     const std::vector<Oval>& ovals() const { return ovals_; }
@@ -53,7 +55,8 @@ class OvalPlottable : public QCPAbstractPlottable {
   private:
     void recomputeBounds();
 
-    std::vector<Oval> ovals_; // in handle order, so a handle is found by binary search
+    std::vector<Oval> ovals_;               // in handle order, so a handle is found by binary search
+    std::vector<std::uint32_t> pixelSlots_; // zero between drawings
     double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
 };
 
@@ -71,6 +74,10 @@ struct GraphState {
     std::map<int, PlotRecord> plots;
     bool autoscale[2] = {false, false};
     int replots = 0;
+    // The axis ranges as the last autoscale left them, while its inputs (the plots' and views' extents,
+    // the autoscale modes) are those it saw: an oval inside the ovals' bounds then changes nothing.
+    bool autoscaleHeld = false;
+    QCPRange heldKeys, heldValues;
     // Handles are this graph's own; they start again at 1 whenever deleting all leaves it empty, so a
     // long session of large maps does not run out of them.
     int nextHandle = 1;
