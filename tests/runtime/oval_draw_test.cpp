@@ -7,6 +7,7 @@
 #include <qcustomplot.h>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -177,6 +178,91 @@ TEST_F(OvalDrawing, InterleavedColoursKeepEachRingItsOwn) {
         for (int y = pixelOf(fy) - 2; y <= pixelOf(fy) + 2; ++y)
             if (at(image, x, y) != white) ++flat;
     EXPECT_GE(flat, 10);
+}
+
+// Tiny bubbles in pairs of colours, one pair sharing its place (the later one shows there): each is one
+// pixel of its own colour, drawn at the graph's size and in an export far larger than the screen.
+TEST_F(OvalDrawing, TinyBubblesAreOnePixelEachAtAnySize) {
+    constexpr int green = 0x00C000, magenta = 0xC000C0;
+    const double left = plot()->axisRect()->left() + 10.0, top = plot()->axisRect()->top() + 10.0;
+    int greens = 0, magentas = 0;
+    for (int i = 0; i < 48; ++i) {
+        const bool isGreen = i % 2 == 0;
+        ASSERT_GT(bubble(left + 9.0 * (i % 12) + 0.37, top + 11.0 * (i / 12) + 0.61, 0.04,
+                         isGreen ? green : magenta),
+                  0);
+        ++(isGreen ? greens : magentas);
+    }
+    // On a magenta one's place: green, the colour met first, still shows there, as the later one.
+    ASSERT_GT(bubble(left + 9.0 + 0.37, top + 0.61, 0.03, green), 0);
+    ++greens, --magentas;
+    for (const QSize size : {plot()->size(), QSize(3000, 2000)}) {
+        const QImage image = plot()
+                                 ->toPixmap(size.width(), size.height(), 1.0)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        int g = 0, m = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int p = at(image, x, y);
+                g += p == green;
+                m += p == magenta;
+            }
+        EXPECT_EQ(g, greens) << size.width() << "x" << size.height();
+        EXPECT_EQ(m, magentas) << size.width() << "x" << size.height();
+    }
+}
+
+// Rings placed by pixel on axes reversed or logarithmic look as they do on plain axes at those pixels.
+TEST_F(OvalDrawing, RingsSitWhereTheAxesPutThemWhateverTheAxes) {
+    // Margins held, so that the axes' numbers do not move the plot area between the drawings.
+    const QMargins margins = plot()->axisRect()->margins();
+    plot()->axisRect()->setAutoMargins(QCP::msNone);
+    plot()->axisRect()->setMargins(margins);
+    plot()->replot();
+    const double left = plot()->axisRect()->left() + 30.0, top = plot()->axisRect()->top() + 30.0;
+    const struct {
+        double x, y, d;
+        int color;
+    } rings[] = {{left + 0.3, top + 0.7, 9, 0xFF0000},
+                 {left + 40.6, top + 10.2, 15.5, 0x0000FF},
+                 {left + 90.1, top + 60.9, 4.2, 0x008000}};
+    const auto drawRings = [&] {
+        EXPECT_EQ(DeleteGraphPlot(panel, ids::Graph, -1, 1), 0);
+        plot()->replot();
+        for (const auto& r : rings) EXPECT_GT(bubble(r.x, r.y, r.d, r.color), 0);
+        return render();
+    };
+    const QImage plain = drawRings();
+    const struct {
+        const char* name;
+        bool xReversed, yReversed, yLog;
+    } axes[] = {{"x reversed", true, false, false},
+                {"y reversed", false, true, false},
+                {"both reversed", true, true, false},
+                {"y logarithmic", false, false, true}};
+    for (const auto& a : axes) {
+        plot()->xAxis->setRangeReversed(a.xReversed);
+        plot()->yAxis->setRangeReversed(a.yReversed);
+        plot()->yAxis->setScaleType(a.yLog ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+        ASSERT_EQ(SetAxisScalingMode(panel, ids::Graph, VAL_LEFT_YAXIS, VAL_MANUAL, a.yLog ? 1 : 0,
+                                     a.yLog ? 1000 : 100),
+                  0);
+        const QImage image = drawRings();
+        int inked = 0;
+        for (const auto& r : rings) {
+            const int r0 = static_cast<int>(r.d / 2) + 3;
+            for (int y = pixelOf(r.y) - r0; y <= pixelOf(r.y) + r0; ++y)
+                for (int x = pixelOf(r.x) - r0; x <= pixelOf(r.x) + r0; ++x) {
+                    const QRgb p = image.pixel(x, y), q = plain.pixel(x, y);
+                    inked += at(plain, x, y) != white;
+                    const int diff = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                               std::abs(qBlue(p) - qBlue(q))});
+                    ASSERT_LE(diff, 2) << a.name << ": pixel " << x << "," << y;
+                }
+        }
+        EXPECT_GT(inked, 60) << a.name;
+    }
 }
 
 } // namespace
