@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one redraw (frequency plot, quantum-number map) including its replot, beside a bare
-// QCustomPlot scatter of the same points replotted, all offscreen; the map's redraw and the scatter of
-// its bubble centres also side by side in one run, their ratio printed beside the target.
+// QCustomPlot scatter of the same points replotted, all offscreen; the map's redraw (small bubbles, and
+// rings of several to tens of pixels) and the scatter of its bubble centres also side by side in one
+// run, their ratios printed beside the targets.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -95,6 +97,7 @@ void BM_BareReplot(benchmark::State& state) {
 struct SideBySide {
     int rows = 0;
     double scale = 0, map = 0, bare = 0; // seconds
+    double widest = 0;                   // the widest ring drawn, in pixels
 };
 // By rows and scale; a later run of the same case (the measured one after the estimate) replaces it.
 std::map<std::pair<int, double>, SideBySide> side_by_side;
@@ -122,6 +125,10 @@ void BM_MapBesideScatter(benchmark::State& state) {
     }
     if (seam::ovalCount(panelhandle, PANEL_GRAPH) != rows)
         state.SkipWithError("the map did not draw every line");
+    if (const QCustomPlot* plot = seam::graph_plot(panelhandle, PANEL_GRAPH))
+        for (const seam::OvalInfo& o : seam::ovals(panelhandle, PANEL_GRAPH))
+            best.widest = std::max(best.widest, std::fabs(plot->xAxis->coordToPixel(o.rect.right()) -
+                                                          plot->xAxis->coordToPixel(o.rect.left())));
     state.counters["map_over_scatter"] = best.map / best.bare;
     side_by_side[{rows, bubble_scale}] = best;
     SetCtrlVal(panelhandle, PANEL_SCALE, 0.5);
@@ -136,11 +143,13 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Redraw)->Apply(sizes);
 BENCHMARK(BM_RedrawCalls)->Apply(sizes);
 BENCHMARK(BM_BareReplot)->Apply(sizes);
-// The benchmark's map (bubble scale 0.5: bubbles of about a pixel), and one of bubbles a few pixels
-// across (scale 5), each beside the scatter of its centres.
+// The benchmark's map (bubble scale 0.5: bubbles below a pixel, every one a PlotOval call), and maps of
+// rings up to several pixels across (scale 5) and up to tens of pixels (scale 50), each beside the
+// scatter of its centres.
 BENCHMARK(BM_MapBesideScatter)
     ->Args({100000, 5})
     ->Args({100000, 50})
+    ->Args({100000, 500})
     ->ArgNames({"rows", "scale_x10"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
@@ -163,14 +172,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [key, r] : side_by_side) {
         const double ratio = r.map / r.bare;
+        // Bubbles below a pixel cost their calls and a pixel each; rings cost their rasterising.
+        const double target = r.scale == 0.5 ? 1.3 : 2.0;
         std::printf(
-            "map of %d bubbles at scale %g: redraw %.1f ms, bare replot of a scatter of their centres "
-            "%.1f ms (best of each): %.2fx",
-            r.rows, r.scale, r.map * 1e3, r.bare * 1e3, ratio);
-        if (r.scale == 0.5)
-            std::printf(" (target <= 4x): %s\n", ratio <= 4 ? "met" : "NOT MET");
-        else
-            std::printf(" (larger rings, for comparison; the target is the benchmark's map)\n");
+            "map of %d %s at scale %g (up to %.1f px across): redraw %.1f ms, bare replot of a scatter "
+            "of their centres %.1f ms (best of each): %.2fx (target <= %gx): %s\n",
+            r.rows, r.scale == 0.5 ? "small bubbles" : "rings", r.scale, r.widest, r.map * 1e3, r.bare * 1e3,
+            ratio, target, ratio <= target ? "met" : "NOT MET");
     }
     benchmark::Shutdown();
     return 0;
