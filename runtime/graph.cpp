@@ -354,6 +354,13 @@ class PixelIndex {
         if (grid_.size() < n) grid_.resize(n, 0);
     }
     ~PixelIndex() {
+        // The grid of a large export is not kept.
+        constexpr std::size_t keptSlots = std::size_t{1} << 21;
+        if (grid_.size() > keptSlots) {
+            grid_.clear();
+            grid_.shrink_to_fit();
+            return;
+        }
         for (std::size_t i : touched_) grid_[i] = 0;
     }
     PixelIndex(const PixelIndex&) = delete;
@@ -407,8 +414,10 @@ bool OvalPlottable::remove(int handle) {
 }
 
 void OvalPlottable::clear() {
-    // The room is kept: a map is cleared to be drawn again at much the same size.
+    // The room is kept, up to a bound: a map is cleared to be drawn again at much the same size.
+    constexpr std::size_t keptRoom = std::size_t{1} << 20;
     ovals_.clear();
+    if (ovals_.capacity() > keptRoom) ovals_.shrink_to_fit();
 }
 
 void OvalPlottable::recomputeBounds() {
