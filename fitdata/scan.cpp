@@ -121,8 +121,10 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
     MapGuard* g = active_guard;
     const char* a = static_cast<const char*>(info->si_addr);
     if (g && a >= g->lo && a < g->hi) {
-        void* at = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(a) & ~(g->page - 1));
-        if (mmap(at, g->page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+        // Zeros from there to the end of the mapping: its pages are gone or about to be.
+        char* at = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(a) & ~(g->page - 1));
+        if (mmap(at, static_cast<std::size_t>(g->hi - at), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                 -1, 0) != MAP_FAILED) {
             g->hit = 1;
             return;
         }
@@ -218,9 +220,10 @@ struct LineSource {
     }
 
     // Why the input could not be read to its end.
-    bool failed() const { return error != 0 || shrank; }
+    bool failed() const { return error != 0 || shrank || guard.hit; }
     std::string failure() const {
-        return shrank ? std::string(cut_while_read) : std::string("read error: ") + std::strerror(error);
+        return shrank || guard.hit ? std::string(cut_while_read)
+                                   : std::string("read error: ") + std::strerror(error);
     }
 
     // Bytes still to come, or `unknown` for a stream of unknown size.
@@ -733,12 +736,13 @@ struct TableBuilder {
 
     // Room for the next row; returns the index of that row.
     std::size_t next_row() {
-        std::size_t i = rows++;
+        std::size_t i = rows;
         if (i == stride) {
             std::size_t r = room();
             std::size_t bound = std::min(limit, r == unknown ? unknown : i + r);
             relayout(std::max(i + 1, std::min(std::max<std::size_t>(64, 2 * stride), bound)));
         }
+        rows = i + 1;
         return i;
     }
 
@@ -1157,7 +1161,10 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
 template <class Input> ScanResult scan_guarded(Input input, int dqn, FitStore& store) {
     try {
         LineSource src(input);
-        return scan(src, dqn, store);
+        ScanResult r = scan(src, dqn, store);
+        // What was read of a file that failed under the scan says nothing of the listing.
+        if (!r.ok && src.failed()) r.reason = src.failure();
+        return r;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
