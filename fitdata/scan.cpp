@@ -653,6 +653,7 @@ struct TableBuilder {
     std::size_t limit = 0;  // the header's line count: no table has more rows
     std::size_t stride = 0; // rows of room in each run of t.QN and in each column
     std::size_t rows = 0;   // rows stored
+    std::size_t sized = 0;  // rows the columns hold (written or zero), at most stride
     std::size_t expect = 0; // rows of the last table that had any, 0 before it
     // Long rows of the table before: the room the next table's blends start with.
     std::size_t expect_blends = 0;
@@ -681,26 +682,30 @@ struct TableBuilder {
         (void)filled, (void)hb, (void)he, (void)pb, (void)pe;
     }
 
-    // Bytes of the columns of one row, the quantum numbers included.
-    std::size_t row_bytes() const {
-        return nqn2 * sizeof(int) + 5 * sizeof(double) + 2 + sizeof(int);
+    // Room in the columns for `room` rows. Rows are written by index: the columns are sized a step ahead
+    // of them, so that the zeros they get are still in the cache when the rows overwrite them.
+    template <class T> static void reserve_column(std::vector<T>& v, std::size_t room, bool filled) {
+        if (v.capacity() >= room) return;
+        std::vector<T> w;
+        w.reserve(room);
+        prepare(w, filled);
+        w.assign(v.begin(), v.end());
+        v = std::move(w);
     }
-
-    // The columns sized for `room` rows, which are written by index.
-    template <class T> static void size_column(std::vector<T>& v, std::size_t room, bool filled) {
-        if (v.capacity() < room) {
-            std::vector<T> w;
-            w.reserve(room);
-            prepare(w, filled);
-            w.assign(v.begin(), v.end());
-            v = std::move(w);
-        }
-        v.resize(room);
+    void reserve_columns(std::size_t room, bool filled) {
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) reserve_column(*v, room, filled);
+        for (auto* v : {&t.longrow, &t.excluded}) reserve_column(*v, room, filled);
+        reserve_column(t.line, room, filled);
     }
-    void size_columns(std::size_t room, bool filled) {
-        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) size_column(*v, room, filled);
-        for (auto* v : {&t.longrow, &t.excluded}) size_column(*v, room, filled);
-        size_column(t.line, room, filled);
+    void size_columns(std::size_t n) {
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) v->resize(n);
+        for (auto* v : {&t.longrow, &t.excluded}) v->resize(n);
+        t.line.resize(n);
+        sized = n;
+    }
+    [[gnu::noinline]] void size_step() {
+        constexpr std::size_t step = 2048;
+        size_columns(std::min(stride, sized + step));
     }
 
     void start() {
@@ -708,16 +713,17 @@ struct TableBuilder {
         std::size_t r = room();
         std::size_t guess = expect > 0 ? expect : r == unknown ? 0 : limit;
         stride = std::min({guess, limit, r});
-        // The room is zero-filled at once: where that is much for the first table, the rows the input holds
-        // size it, not the most its bytes could hold ("1:" rows of 3 bytes each).
+        // The room's quantum numbers are zero-filled at once: where that is much for the first table, the
+        // rows the input holds size it, not the most its bytes could hold ("1:" rows of 3 bytes each).
         constexpr std::size_t much = std::size_t(32) << 20;
-        rows = 0;
-        if (expect == 0 && row_bytes() * stride > much) stride = std::min(stride, rows_ahead(*src, stride));
+        rows = sized = 0;
+        if (expect == 0 && nqn2 * sizeof(int) * stride > much)
+            stride = std::min(stride, rows_ahead(*src, stride));
         bool filled = expect > 0 && stride == expect;
         t.QN.reserve(nqn2 * stride);
         prepare(t.QN, filled);
         t.QN.resize(nqn2 * stride);
-        size_columns(stride, filled);
+        reserve_columns(stride, filled);
         t.blends.reserve(std::min(expect_blends, stride));
     }
 
@@ -731,7 +737,7 @@ struct TableBuilder {
                         q.begin() + static_cast<std::ptrdiff_t>(k * new_stride));
         t.QN = std::move(q);
         stride = new_stride;
-        size_columns(new_stride, false);
+        reserve_columns(new_stride, false);
     }
 
     // Room for the next row; returns the index of that row.
@@ -742,6 +748,7 @@ struct TableBuilder {
             std::size_t bound = std::min(limit, r == unknown ? unknown : i + r);
             relayout(std::max(i + 1, std::min(std::max<std::size_t>(64, 2 * stride), bound)));
         }
+        if (i == sized) size_step();
         rows = i + 1;
         return i;
     }
@@ -753,10 +760,8 @@ struct TableBuilder {
                 std::copy_n(t.QN.begin() + static_cast<std::ptrdiff_t>(k * stride), rows,
                             t.QN.begin() + static_cast<std::ptrdiff_t>(k * rows));
             t.QN.resize(nqn2 * rows);
-            for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) v->resize(rows);
-            for (auto* v : {&t.longrow, &t.excluded}) v->resize(rows);
-            t.line.resize(rows);
         }
+        size_columns(rows);
         trim(t.QN);
         for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) trim(*v);
         trim(t.longrow);
