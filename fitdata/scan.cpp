@@ -576,20 +576,29 @@ long row_colon_general(std::string_view s) {
     return static_cast<long>(i);
 }
 
+// Whether the word w (a line's first 8 bytes) is blanks and then a line number in c places, the colon
+// after it.
+template <unsigned c> inline bool colon_at(std::uint64_t w) {
+    constexpr std::uint64_t field = bytes(0x80) & ((std::uint64_t(1) << (8 * c)) - 1);
+    constexpr std::uint64_t last = std::uint64_t(0x80) << (8 * (c - 1));
+    const std::uint64_t nd = nondigits(w) & field;
+    const std::uint64_t blank = blanks(w) & field;
+    // Digits or blanks, a digit last, no blank after a digit, then the colon.
+    return ((nd & ~blank) == 0) & ((nd & last) == 0) & ((~nd & (blank >> 8) & field) == 0) &
+           (((w >> (8 * c)) & 0xFF) == ':');
+}
+
 [[gnu::always_inline]] inline long row_colon(std::string_view s) {
-    // The usual row starts with its line number in five places ("   12:"): checked in one word.
-    if (s.size() > 5) {
-        constexpr std::uint64_t five = 0x0000008080808080ULL;
+    // The usual row starts with its line number in five places ("   12:"), from line 100000 on in six:
+    // checked in one word.
+    if (s.size() > 6) {
         const std::uint64_t w = load8(s.data());
-        const std::uint64_t nd = nondigits(w) & five;
-        const std::uint64_t blank = blanks(w) & five;
-        // Digits or blanks, a digit last, no blank after a digit, then the colon.
-        if (((nd & ~blank) == 0) & ((nd & 0x0000008000000000ULL) == 0) & ((~nd & (blank >> 8) & five) == 0) &
-            (((w >> 40) & 0xFF) == ':')) {
+        const long c = colon_at<5>(w) ? 5 : colon_at<6>(w) ? 6 : -1;
+        if (c > 0) {
 #ifdef FITLENS_SCAN_CHECKS
-            check_agrees(row_colon_general(s) == 5, "a row's colon");
+            check_agrees(row_colon_general(s) == c, "a row's colon");
 #endif
-            return 5;
+            return c;
         }
     }
     return row_colon_general(s);
@@ -966,12 +975,13 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     *excluded_at = excluded ? 1 : 0;
     *est_at = est;
     int number = 0;
-    if (colon == 5) {
+    if (colon == 5 || colon == 6) {
         // Blanks (or tabs), then digits, as row_colon found them: every byte that is not a digit counts 0.
         const std::uint64_t w = load8(s.data());
         const std::uint64_t dv = (w ^ bytes('0')) & bytes(0x0F) & ~((nondigits(w) >> 7) * 0xFF);
         number = static_cast<int>((dv & 0xFF) * 10000 + ((dv >> 8) & 0xFF) * 1000 +
                                   ((dv >> 16) & 0xFF) * 100 + ((dv >> 24) & 0xFF) * 10 + ((dv >> 32) & 0xFF));
+        if (colon == 6) number = number * 10 + static_cast<int>((dv >> 40) & 0xFF);
 #ifdef FITLENS_SCAN_CHECKS
         int plain = 0;
         scan_int(s, 0, plain);

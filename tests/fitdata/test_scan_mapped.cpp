@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The scan of a regular file, which is mapped and read in place: a file cut short or grown while it is
-// read, and a stream that does not start at the file's beginning.
+// read, and a stream that does not start at the file's beginning; and the rows of a table past its
+// 99999th, whose line numbers take six places.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "listing.h"
@@ -161,6 +163,41 @@ TEST_F(MappedScan, ReadsFromWhereTheStreamStands) {
         }
         EXPECT_EQ(a.rms, b.rms);
         EXPECT_EQ(a.sigma, b.sigma);
+    }
+}
+
+// From line 100000 on the colon stands a place further right, and every field after it: each row is
+// read with its own line number and figures, as printed.
+TEST(WideLineNumbers, RowsPastTheFiveDigitLinesAreRead) {
+    std::string text = header(100050, 8, 1) + "\n" + marker() + "\n";
+    std::vector<double> mfs, diff;
+    for (int i = 99950; i <= 100050; ++i) {
+        Row r;
+        r.n = i;
+        r.qn = {i % 30, 1, 2, i % 30 - 1, 1, 1};
+        r.mfs = 20000.0 + i * 0.03125;
+        r.cfs = r.mfs - 0.0125;
+        r.diff = r.mfs - r.cfs;
+        r.blend = i % 3 == 0;
+        r.avg = r.cfs;
+        r.avgdiff = r.diff;
+        const std::string line = row(r);
+        mfs.push_back(std::strtod(line.substr(line.find(':') + 2 + 36, 14).c_str(), nullptr));
+        text += line + "\n";
+    }
+    text += rms_line(0.5) + "\n" + sigma_line(1, 2.0, 1.0) + "\n";
+    FitStore st = store_counts();
+    ASSERT_TRUE(scan_text(text, 3, st).ok);
+    const FitTable& t = st.tables.at(0);
+    ASSERT_EQ(t.rows, 101);
+    for (int k = 0; k < t.rows; ++k) {
+        SCOPED_TRACE("line " + std::to_string(99950 + k));
+        const std::size_t i = static_cast<std::size_t>(k);
+        EXPECT_EQ(t.line[i], 99950 + k);
+        EXPECT_EQ(t.mfs[i], mfs[i]);
+        EXPECT_EQ(t.qn_run(0)[i], (99950 + k) % 30);
+        EXPECT_EQ(t.qn_run(5)[i], 1);
+        EXPECT_EQ(t.longrow[i], (99950 + k) % 3 == 0 ? 1 : 0);
     }
 }
 
