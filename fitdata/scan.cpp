@@ -207,7 +207,8 @@ struct LineSource {
         guard_on();
         active_guard = &guard;
         data = map;
-        pos = size = released = static_cast<std::size_t>(at);
+        pos = size = static_cast<std::size_t>(at);
+        released = pos & ~(page - 1);
         unread = len - size;
     }
 
@@ -267,6 +268,12 @@ struct LineSource {
         if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < map_len) return stop_shrunk();
         const std::size_t last = map_len - map_tail;
         if (size < last) {
+            // The pages already read are given back, but the one of the current line.
+            const std::size_t behind = (pos & ~(page - 1)) - std::min(pos & ~(page - 1), page);
+            if (behind > released) {
+                madvise(map + released, behind - released, MADV_DONTNEED);
+                released = behind;
+            }
             const std::size_t to = std::min(last, size + window);
             const std::size_t from_page = size & ~(page - 1), to_page = (to + page - 1) & ~(page - 1);
 #ifdef MADV_POPULATE_READ
@@ -275,12 +282,6 @@ struct LineSource {
                 return stop_shrunk();
 #endif
             if (scan_window_hook) scan_window_hook();
-            // The pages already read are given back, but the one of the current line.
-            const std::size_t behind = (pos & ~(page - 1)) - std::min(pos & ~(page - 1), page);
-            if (behind > released) {
-                madvise(map + released, behind - released, MADV_DONTNEED);
-                released = behind;
-            }
             size = to;
             unread = map_len - size;
             return;
