@@ -266,8 +266,10 @@ struct LineSource {
         const int fd = fileno(file);
         struct stat st {};
         if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < map_len) return stop_shrunk();
+        // A window holds the longest piece and its CR from where the scan stands, or the end goes to the
+        // buffer.
         const std::size_t last = map_len - map_tail;
-        if (size < last) {
+        if (pos + piece_max + 1 < last) {
             // The pages already read are given back, but the one of the current line.
             const std::size_t behind = (pos & ~(page - 1)) - std::min(pos & ~(page - 1), page);
             if (behind > released) {

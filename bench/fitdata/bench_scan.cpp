@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks the listing scan against a plain fgets + strstr loop over the same generated listings,
-// and reports the peak memory of fitlens-table --summary against the bytes the store needs.
+// times fitlens-table --summary as a whole process against the loop run as a process of its own, and
+// reports the peak memory of fitlens-table --summary against the bytes the store needs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -36,8 +37,10 @@ struct Listing {
     // The scan's time runs from opening the file to holding its store; freeing the store afterwards
     // (unmapping its pages) is timed apart and given beside it.
     double fgets_seconds = 0, scan_seconds = 0, scan_free_seconds = 0;
-    // Whole processes, each from its start to its exit: fitlens-table --summary and the plain loop.
+    // Whole processes, each from its start to its exit: fitlens-table --summary and the plain loop; the
+    // best and the median of each.
     double table_process_seconds = 0, fgets_process_seconds = 0;
+    double table_process_median = 0, fgets_process_median = 0;
 };
 
 std::vector<Listing> listings;
@@ -174,23 +177,24 @@ double run_seconds(const std::vector<std::string>& args) {
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-// fitlens-table --summary and the loop as processes of their own, in turn in every round; the best of
-// each.
+// fitlens-table --summary and the loop as processes of their own, in turn in every round.
 void time_processes(Listing& l, int rounds) {
     const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
     const std::vector<std::string> table = {FITLENS_TABLE, "--nqn", std::to_string(l.nqn), "--summary",
                                             l.path.string()};
     const std::vector<std::string> loop = {self, "--fgets-of", l.path.string()};
-    auto best = [](double& to, double s) { to = to == 0 ? s : std::min(to, s); };
+    std::vector<double> a, b;
     for (int r = 0; r < rounds; ++r) {
-        const double a = run_seconds(table), b = run_seconds(loop);
-        if (a <= 0 || b <= 0) {
-            l.table_process_seconds = l.fgets_process_seconds = 0;
-            return;
-        }
-        best(l.table_process_seconds, a);
-        best(l.fgets_process_seconds, b);
+        a.push_back(run_seconds(table));
+        b.push_back(run_seconds(loop));
+        if (a.back() <= 0 || b.back() <= 0) return;
     }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    l.table_process_seconds = a.front();
+    l.fgets_process_seconds = b.front();
+    l.table_process_median = a[a.size() / 2];
+    l.fgets_process_median = b[b.size() / 2];
 }
 
 std::size_t store_bytes_of(const Listing& l) {
@@ -291,9 +295,10 @@ int main(int argc, char** argv) {
             std::printf("%s: whole process: fitlens-table or the fgets loop did not run\n", l.name);
         else
             std::printf("%s: whole process: fitlens-table %.1f ms, fgets loop %.1f ms, ratio %.2f (target <= "
-                        "1.3): %s\n",
+                        "1.3): %s; medians %.1f ms and %.1f ms, %.2f\n",
                         l.name, l.table_process_seconds * 1e3, l.fgets_process_seconds * 1e3, ratio,
-                        ratio <= 1.3 ? "met" : "NOT MET");
+                        ratio <= 1.3 ? "met" : "NOT MET", l.table_process_median * 1e3,
+                        l.fgets_process_median * 1e3, l.table_process_median / l.fgets_process_median);
     }
     for (const Listing& l : listings) report_memory(l);
     for (const Listing& l : listings) fs::remove(l.path);

@@ -166,6 +166,47 @@ TEST_F(MappedScan, ReadsFromWhereTheStreamStands) {
     }
 }
 
+// Files ending a little after the scan's first window (4 MiB), so that its last part begins at every
+// place of the last rows, which are about as long as a line is read (blends with 25 quantum numbers per
+// state), and of the long title line after them: each row is read whole, as from memory.
+TEST_F(MappedScan, RowsNearTheEndOfAWindowAreReadWhole) {
+    const std::string title = "  title" + std::string(120, '.') + "\n";
+    std::string rows;
+    for (int i = 1; rows.size() < (4u << 20) - 1000; ++i) {
+        Row r;
+        r.n = i % 99999 + 1;
+        r.qn.assign(50, i % 40);
+        r.mfs = 10000.0 + i * 0.0625;
+        r.cfs = r.avg = r.mfs;
+        r.blend = true;
+        rows += row(r) + "\n";
+    }
+    const std::string body = header(99999, 8, 1) + "\n" + marker() + "\n" + rows + rms_line(0.5) + "\n" +
+                             sigma_line(1, 2.0, 1.0) + "\n" + title;
+    for (std::size_t beyond = 0; beyond < 600; beyond += 13) {
+        SCOPED_TRACE("ending " + std::to_string(beyond) + " bytes after the window");
+        // Two lines before the header take up what is left.
+        const std::size_t fill = (4u << 20) + beyond - title.size() - body.size();
+        const std::string text = title + std::string(fill / 2 - 1, 'a') + "\n" +
+                                 std::string(fill - fill / 2 - 1, 'b') + "\n" + body;
+        ASSERT_EQ(text.size(), (4u << 20) + beyond);
+        write(text);
+        std::string why;
+        std::FILE* f = open_listing(path.c_str(), why);
+        ASSERT_NE(f, nullptr) << why;
+        FitStore a = store_counts(), b = store_counts();
+        ASSERT_TRUE(scan_stream(f, 25, a).ok);
+        std::fclose(f);
+        ASSERT_TRUE(scan_text(text, 25, b).ok);
+        ASSERT_EQ(a.nblocks, 1);
+        ASSERT_EQ(a.tables.at(0).rows, b.tables.at(0).rows);
+        EXPECT_EQ(a.tables[0].mfs, b.tables[0].mfs);
+        EXPECT_EQ(a.tables[0].QN, b.tables[0].QN);
+        EXPECT_EQ(a.rms, b.rms);
+        EXPECT_FALSE(a.incomplete);
+    }
+}
+
 // From line 100000 on the colon stands a place further right, and every field after it: each row is
 // read with its own line number and figures, as printed.
 TEST(WideLineNumbers, RowsPastTheFiveDigitLinesAreRead) {
