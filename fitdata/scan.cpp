@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -85,9 +87,77 @@ constexpr std::size_t portion = std::size_t(1) << 18;
 #endif
 static_assert(portion > 2 * (piece_max + 1), "a chunk holds more than the longest piece and its CRLF");
 
-// Splits a file or a string into lines of at most piece_max characters, taken in large chunks into a
-// buffer of its own. Views stay valid until the next call of next(); tail_pad bytes after the end of
-// every view may be read.
+// Bytes of a mapped file made ready at a time: read ahead in one call and given back behind the scan, so
+// that the file's pages in memory stay about this many.
+#ifdef FITLENS_SCAN_CHUNK
+constexpr std::size_t window = portion;
+#else
+constexpr std::size_t window = std::size_t(4) << 20;
+#endif
+
+// The end of a mapped file is read from a buffer, which has room to read past it: this many bytes from
+// the end of the mapping and less.
+constexpr std::size_t map_tail = piece_max + 1 + tail_pad;
+static_assert(piece_max + 1 + map_tail <= portion, "the buffer holds the end of a mapping");
+
+constexpr const char* cut_while_read = "the file was cut short while it was read";
+
+// A mapped file cut short under the scan gives SIGBUS where its pages are gone. While a thread reads
+// a mapping, a fault there puts a page of zeros in place (so that the read goes on harmlessly) and
+// marks the source; other faults go to the handler that was there before.
+struct MapGuard {
+    const char* lo = nullptr;
+    const char* hi = nullptr;
+    std::uintptr_t page = 4096;
+    volatile std::sig_atomic_t hit = 0;
+};
+
+[[gnu::tls_model("initial-exec")]] thread_local MapGuard* active_guard = nullptr;
+std::mutex guard_mutex;
+int guard_users = 0;
+struct sigaction before_guard {};
+
+void on_sigbus(int sig, siginfo_t* info, void* context) {
+    MapGuard* g = active_guard;
+    const char* a = static_cast<const char*>(info->si_addr);
+    if (g && a >= g->lo && a < g->hi) {
+        // Zeros from there to the end of the mapping: its pages are gone or about to be.
+        char* at = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(a) & ~(g->page - 1));
+        if (mmap(at, static_cast<std::size_t>(g->hi - at), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                 -1, 0) != MAP_FAILED) {
+            g->hit = 1;
+            return;
+        }
+    }
+    if ((before_guard.sa_flags & SA_SIGINFO) && before_guard.sa_sigaction) {
+        before_guard.sa_sigaction(sig, info, context);
+    } else if (before_guard.sa_handler != SIG_DFL && before_guard.sa_handler != SIG_IGN) {
+        before_guard.sa_handler(sig);
+    } else {
+        // The fault happens again on return, now with the default action.
+        signal(SIGBUS, SIG_DFL);
+    }
+}
+
+void guard_on() {
+    std::lock_guard<std::mutex> lock(guard_mutex);
+    if (guard_users++ > 0) return;
+    struct sigaction sa {};
+    sa.sa_sigaction = on_sigbus;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGBUS, &sa, &before_guard);
+}
+
+void guard_off() {
+    std::lock_guard<std::mutex> lock(guard_mutex);
+    if (--guard_users == 0) sigaction(SIGBUS, &before_guard, nullptr);
+}
+
+// Splits a file or a string into lines of at most piece_max characters. A regular file is mapped and
+// read in place, window by window; its last bytes, the rest of a file that grew, a stream and a string
+// are taken in large chunks into a buffer of its own. Views stay valid until the next call of next();
+// tail_pad bytes after the end of every view may be read.
 struct LineSource {
     std::FILE* file = nullptr;
     std::string_view text;     // the part of a string source not yet taken into buf
@@ -98,8 +168,13 @@ struct LineSource {
     std::size_t unread = 0; // bytes of the file not yet taken into buf, or `unknown`
     bool eof = false;
     int error = 0;
+    bool shrank = false;   // a mapped file was cut short while it was read
     bool cut = false;      // the input ended inside a line (which next() did not return)
     std::size_t ended = 0; // lines returned whole, each with its line end
+    // The mapping: data is its start (the file's offset 0), the file's first map_len bytes.
+    char* map = nullptr;
+    std::size_t map_len = 0, released = 0, page = 4096;
+    MapGuard guard;
 
     explicit LineSource(std::string_view t) : text(t) {
         cap = std::min(cap, t.size());
@@ -111,16 +186,61 @@ struct LineSource {
         struct stat st {};
         int fd = fileno(f);
         long at = std::ftell(f);
-        if (fd >= 0 && at >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        if (fd >= 0 && at >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             unread = static_cast<std::size_t>(std::max<off_t>(0, st.st_size - at));
+            if (unread >= 2 * map_tail) map_file(fd, static_cast<std::size_t>(at) + unread, at);
+        }
+    }
+    ~LineSource() { unmap(); }
+    LineSource(const LineSource&) = delete;
+    LineSource& operator=(const LineSource&) = delete;
+
+    void map_file(int fd, std::size_t len, long at) {
+        void* m = mmap(nullptr, len, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m == MAP_FAILED) return; // read as a stream
+        map = static_cast<char*>(m);
+        map_len = len;
+        page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        guard.page = page;
+        guard.lo = map;
+        guard.hi = map + ((len + page - 1) & ~(page - 1));
+        guard_on();
+        active_guard = &guard;
+        data = map;
+        pos = size = static_cast<std::size_t>(at);
+        released = pos & ~(page - 1);
+        unread = len - size;
+    }
+
+    void unmap() {
+        if (!map) return;
+        active_guard = nullptr;
+        guard_off();
+        munmap(map, map_len);
+        map = nullptr;
+    }
+
+    // Why the input could not be read to its end.
+    bool failed() const { return error != 0 || shrank || guard.hit; }
+    std::string failure() const {
+        return shrank || guard.hit ? std::string(cut_while_read)
+                                   : std::string("read error: ") + std::strerror(error);
     }
 
     // Bytes still to come, or `unknown` for a stream of unknown size.
     std::size_t remaining() const { return unread == unknown ? unknown : unread + (size - pos); }
 
+    // The file's offset after the bytes taken (only for a file).
+    long taken_offset() const { return map ? static_cast<long>(size) : std::ftell(file); }
+
     void refill() {
+        if (map) {
+            advance_map();
+            if (map) return;
+        }
         std::size_t keep = size - pos;
-        std::memmove(buf.data(), buf.data() + pos, keep);
+        std::memmove(buf.data(), data + pos, keep);
+        data = buf.data();
         pos = 0;
         size = keep;
         while (!eof && size < cap) {
@@ -137,6 +257,56 @@ struct LineSource {
             if (unread != unknown) unread -= std::min(unread, got);
             if (got == 0) eof = true;
         }
+    }
+
+    // The next window of the mapping, or at its end the move to the buffer (which then reads on from
+    // the file, grown or not).
+    void advance_map() {
+        if (guard.hit) return stop_shrunk();
+        const int fd = fileno(file);
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < map_len) return stop_shrunk();
+        // A window holds the longest piece and its CR from where the scan stands, or the end goes to the
+        // buffer.
+        const std::size_t last = map_len - map_tail;
+        if (pos + piece_max + 1 < last) {
+            // The pages already read are given back, but the one of the current line.
+            const std::size_t behind = (pos & ~(page - 1)) - std::min(pos & ~(page - 1), page);
+            if (behind > released) {
+                madvise(map + released, behind - released, MADV_DONTNEED);
+                released = behind;
+            }
+            const std::size_t to = std::min(last, size + window);
+            const std::size_t from_page = size & ~(page - 1), to_page = (to + page - 1) & ~(page - 1);
+#ifdef MADV_POPULATE_READ
+            // Cheaper than a fault per page; a file cut short says so here rather than by a fault.
+            if (madvise(map + from_page, to_page - from_page, MADV_POPULATE_READ) != 0 && errno == EFAULT)
+                return stop_shrunk();
+#endif
+            if (scan_window_hook) scan_window_hook();
+            size = to;
+            unread = map_len - size;
+            return;
+        }
+        // The end: the rest into the buffer, which has room to read past it.
+        std::size_t keep = map_len - pos;
+        std::memcpy(buf.data(), map + pos, keep);
+        if (guard.hit) return stop_shrunk();
+        unmap();
+        data = buf.data();
+        pos = 0;
+        size = keep;
+        unread = static_cast<std::size_t>(st.st_size) - map_len;
+        if (std::fseek(file, static_cast<long>(map_len), SEEK_SET) != 0) {
+            error = errno != 0 ? errno : EIO;
+            eof = true;
+        }
+    }
+
+    void stop_shrunk() {
+        shrank = eof = true;
+        pos = size;
+        unread = 0;
     }
 
     bool next(Line& out) {
@@ -409,20 +579,29 @@ long row_colon_general(std::string_view s) {
     return static_cast<long>(i);
 }
 
+// Whether the word w (a line's first 8 bytes) is blanks and then a line number in c places, the colon
+// after it.
+template <unsigned c> inline bool colon_at(std::uint64_t w) {
+    constexpr std::uint64_t field = bytes(0x80) & ((std::uint64_t(1) << (8 * c)) - 1);
+    constexpr std::uint64_t last = std::uint64_t(0x80) << (8 * (c - 1));
+    const std::uint64_t nd = nondigits(w) & field;
+    const std::uint64_t blank = blanks(w) & field;
+    // Digits or blanks, a digit last, no blank after a digit, then the colon.
+    return ((nd & ~blank) == 0) & ((nd & last) == 0) & ((~nd & (blank >> 8) & field) == 0) &
+           (((w >> (8 * c)) & 0xFF) == ':');
+}
+
 [[gnu::always_inline]] inline long row_colon(std::string_view s) {
-    // The usual row starts with its line number in five places ("   12:"): checked in one word.
-    if (s.size() > 5) {
-        constexpr std::uint64_t five = 0x0000008080808080ULL;
+    // The usual row starts with its line number in five places ("   12:"), from line 100000 on in six:
+    // checked in one word.
+    if (s.size() > 6) {
         const std::uint64_t w = load8(s.data());
-        const std::uint64_t nd = nondigits(w) & five;
-        const std::uint64_t blank = blanks(w) & five;
-        // Digits or blanks, a digit last, no blank after a digit, then the colon.
-        if (((nd & ~blank) == 0) & ((nd & 0x0000008000000000ULL) == 0) & ((~nd & (blank >> 8) & five) == 0) &
-            (((w >> 40) & 0xFF) == ':')) {
+        const long c = colon_at<5>(w) ? 5 : colon_at<6>(w) ? 6 : -1;
+        if (c > 0) {
 #ifdef FITLENS_SCAN_CHECKS
-            check_agrees(row_colon_general(s) == 5, "a row's colon");
+            check_agrees(row_colon_general(s) == c, "a row's colon");
 #endif
-            return 5;
+            return c;
         }
     }
     return row_colon_general(s);
@@ -455,7 +634,7 @@ std::size_t rows_ahead(const LineSource& src, std::size_t most) {
     feed(src.data + src.pos, src.size - src.pos);
     if (src.file) {
         const int fd = fileno(src.file);
-        const long at = std::ftell(src.file);
+        const long at = src.taken_offset();
         if (fd < 0 || at < 0) return unknown;
         std::vector<char> chunk(1 << 20);
         for (off_t off = at; !done;) {
@@ -484,7 +663,9 @@ struct TableBuilder {
     LineSource* src = nullptr;
     std::size_t nqn2 = 0;   // quantum-number runs, 2*dqn
     std::size_t limit = 0;  // the header's line count: no table has more rows
-    std::size_t stride = 0; // rows of room in each run of t.QN
+    std::size_t stride = 0; // rows of room in each run of t.QN and in each column
+    std::size_t rows = 0;   // rows stored
+    std::size_t sized = 0;  // rows the columns hold (written or zero), at most stride
     std::size_t expect = 0; // rows of the last table that had any, 0 before it
     // Long rows of the table before: the room the next table's blends start with.
     std::size_t expect_blends = 0;
@@ -513,17 +694,30 @@ struct TableBuilder {
         (void)filled, (void)hb, (void)he, (void)pb, (void)pe;
     }
 
-    void reserve_rows(std::size_t rows, bool filled) {
-        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) {
-            v->reserve(rows);
-            prepare(*v, filled);
-        }
-        for (auto* v : {&t.longrow, &t.excluded}) {
-            v->reserve(rows);
-            prepare(*v, filled);
-        }
-        t.line.reserve(rows);
-        prepare(t.line, filled);
+    // Room in the columns for `room` rows. Rows are written by index: the columns are sized a step ahead
+    // of them, so that the zeros they get are still in the cache when the rows overwrite them.
+    template <class T> static void reserve_column(std::vector<T>& v, std::size_t room, bool filled) {
+        if (v.capacity() >= room) return;
+        std::vector<T> w;
+        w.reserve(room);
+        prepare(w, filled);
+        w.assign(v.begin(), v.end());
+        v = std::move(w);
+    }
+    void reserve_columns(std::size_t room, bool filled) {
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) reserve_column(*v, room, filled);
+        for (auto* v : {&t.longrow, &t.excluded}) reserve_column(*v, room, filled);
+        reserve_column(t.line, room, filled);
+    }
+    void size_columns(std::size_t n) {
+        for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc, &t.est_err}) v->resize(n);
+        for (auto* v : {&t.longrow, &t.excluded}) v->resize(n);
+        t.line.resize(n);
+        sized = n;
+    }
+    [[gnu::noinline]] void size_step() {
+        constexpr std::size_t step = 2048;
+        size_columns(std::min(stride, sized + step));
     }
 
     void start() {
@@ -534,18 +728,18 @@ struct TableBuilder {
         // The room's quantum numbers are zero-filled at once: where that is much for the first table, the
         // rows the input holds size it, not the most its bytes could hold ("1:" rows of 3 bytes each).
         constexpr std::size_t much = std::size_t(32) << 20;
+        rows = sized = 0;
         if (expect == 0 && nqn2 * sizeof(int) * stride > much)
             stride = std::min(stride, rows_ahead(*src, stride));
         bool filled = expect > 0 && stride == expect;
         t.QN.reserve(nqn2 * stride);
         prepare(t.QN, filled);
         t.QN.resize(nqn2 * stride);
-        reserve_rows(stride, filled);
+        reserve_columns(stride, filled);
         t.blends.reserve(std::min(expect_blends, stride));
     }
 
     void relayout(std::size_t new_stride) {
-        std::size_t rows = t.mfs.size();
         std::vector<int> q;
         q.reserve(nqn2 * new_stride);
         prepare(q, false);
@@ -555,22 +749,23 @@ struct TableBuilder {
                         q.begin() + static_cast<std::ptrdiff_t>(k * new_stride));
         t.QN = std::move(q);
         stride = new_stride;
-        reserve_rows(new_stride, false);
+        reserve_columns(new_stride, false);
     }
 
-    // Room for the quantum numbers of the next row; returns the index of that row.
+    // Room for the next row; returns the index of that row.
     std::size_t next_row() {
-        std::size_t i = t.mfs.size();
+        std::size_t i = rows;
         if (i == stride) {
             std::size_t r = room();
             std::size_t bound = std::min(limit, r == unknown ? unknown : i + r);
             relayout(std::max(i + 1, std::min(std::max<std::size_t>(64, 2 * stride), bound)));
         }
+        if (i == sized) size_step();
+        rows = i + 1;
         return i;
     }
 
     FitTable finish() {
-        std::size_t rows = t.mfs.size();
         if (stride != rows) {
             // The runs move to their final places front to back, each onto room already read.
             for (std::size_t k = 1; k < nqn2; ++k)
@@ -578,6 +773,7 @@ struct TableBuilder {
                             t.QN.begin() + static_cast<std::ptrdiff_t>(k * rows));
             t.QN.resize(nqn2 * rows);
         }
+        size_columns(rows);
         trim(t.QN);
         for (auto* v : {&t.mfs, &t.cfs, &t.res, &t.unc}) trim(*v);
         trim(t.longrow);
@@ -763,24 +959,32 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
                               ? shapes.next(AVG_RES, s, shapes.column(AVG_CFS, s, col(105), floor, cfs), res)
                               : shapes.next(RES, s, shapes.column(CFS, s, col(59), floor, cfs), res);
     std::size_t unc_end = shapes.column(UNC, s, col(83), floor, unc);
-    tb.t.mfs.push_back(mfs);
-    tb.t.cfs.push_back(cfs);
-    tb.t.res.push_back(res);
-    tb.t.unc.push_back(unc);
-    tb.t.longrow.push_back(is_long ? 1 : 0);
+    FitTable& t = tb.t;
+    // The columns' places first: a byte stored may alias anything, and would have them loaded again.
+    double *const mfs_at = t.mfs.data() + i, *const cfs_at = t.cfs.data() + i,
+                  *const res_at = t.res.data() + i, *const unc_at = t.unc.data() + i,
+                  *const est_at = t.est_err.data() + i;
+    unsigned char *const long_at = t.longrow.data() + i, *const excluded_at = t.excluded.data() + i;
+    int* const line_at = t.line.data() + i;
+    *mfs_at = mfs;
+    *cfs_at = cfs;
+    *res_at = res;
+    *unc_at = unc;
+    *long_at = is_long ? 1 : 0;
     // The fit's estimated error follows the uncertainty; a blend's own calculated frequency and
     // residual stand where a short row has them, and its weight follows the averaged residual.
     double est = 0;
     shapes.next(EST, s, unc_end, est);
-    tb.t.excluded.push_back(excluded ? 1 : 0);
-    tb.t.est_err.push_back(est);
+    *excluded_at = excluded ? 1 : 0;
+    *est_at = est;
     int number = 0;
-    if (colon == 5) {
+    if (colon == 5 || colon == 6) {
         // Blanks (or tabs), then digits, as row_colon found them: every byte that is not a digit counts 0.
         const std::uint64_t w = load8(s.data());
         const std::uint64_t dv = (w ^ bytes('0')) & bytes(0x0F) & ~((nondigits(w) >> 7) * 0xFF);
         number = static_cast<int>((dv & 0xFF) * 10000 + ((dv >> 8) & 0xFF) * 1000 +
                                   ((dv >> 16) & 0xFF) * 100 + ((dv >> 24) & 0xFF) * 10 + ((dv >> 32) & 0xFF));
+        if (colon == 6) number = number * 10 + static_cast<int>((dv >> 40) & 0xFF);
 #ifdef FITLENS_SCAN_CHECKS
         int plain = 0;
         scan_int(s, 0, plain);
@@ -789,7 +993,7 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     } else {
         scan_int(s, 0, number);
     }
-    tb.t.line.push_back(number);
+    *line_at = number;
     if (is_long) {
         // Filled in place: a copy would load the figures back as one wide read just after they were
         // stored one by one, which the processor cannot forward and waits for.
@@ -804,8 +1008,8 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
 // `first`: a long row with the same measured frequency and the same averaged calculated frequency and
 // residual, or the blend's width row, which ends it (short, blank quantum numbers, frequency 0). The
 // fitting program prints its rejection once, before the first row of the observation.
-bool continues_rejected_blend(const FitTable& t, std::size_t first, std::string_view text, long colon) {
-    const std::size_t i = t.mfs.size() - 1;
+bool continues_rejected_blend(const FitTable& t, std::size_t i, std::size_t first, std::string_view text,
+                              long colon) {
     if (t.longrow[i]) return t.mfs[i] == t.mfs[first] && t.cfs[i] == t.cfs[first] && t.res[i] == t.res[first];
     // The width row's quantum numbers are printed as twelve blank fields whatever their count.
     const std::size_t from = static_cast<std::size_t>(colon) + 1, to = std::min(text.size(), from + 37);
@@ -847,10 +1051,6 @@ ScanResult refuse(std::string reason) {
     return ScanResult{false, std::move(reason)};
 }
 
-std::string read_error(int err) {
-    return std::string("read error: ") + std::strerror(err);
-}
-
 ScanResult scan(LineSource& src, int dqn, FitStore& store) {
     if (dqn < 0 || dqn > SCAN_MAX_DQN)
         return refuse("the number of quantum numbers per state (" + std::to_string(dqn) + ") is outside 0.." +
@@ -864,7 +1064,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
             return refuse("no header (\"LINES REQUESTED=\") in its first " + std::to_string(n) +
                           " lines: " + (old_layout ? old_hint : "not a fit listing"));
         if (!src.next(ln)) {
-            if (src.error) return refuse(read_error(src.error));
+            if (src.failed()) return refuse(src.failure());
             return refuse("no \"LINES REQUESTED=\" line: " + (old_layout ? old_hint : "not a fit listing"));
         }
         // A CR inside a line (a CRLF's is not part of its text) is the line end of old Mac files, alone
@@ -927,11 +1127,11 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
                 }
                 store_row(ln, colon, dqn, excluded, tb, shapes);
                 if (excluded) {
-                    rejected_blend = tb.t.longrow.back() ? tb.t.mfs.size() - 1 : unknown;
+                    rejected_blend = tb.t.longrow[tb.rows - 1] ? tb.rows - 1 : unknown;
                 } else if (rejected_blend != unknown) {
-                    if (continues_rejected_blend(tb.t, rejected_blend, ln.text, colon)) {
-                        tb.t.excluded.back() = 1;
-                        if (!tb.t.longrow.back()) rejected_blend = unknown;
+                    if (continues_rejected_blend(tb.t, tb.rows - 1, rejected_blend, ln.text, colon)) {
+                        tb.t.excluded[tb.rows - 1] = 1;
+                        if (!tb.t.longrow[tb.rows - 1]) rejected_blend = unknown;
                     } else {
                         rejected_blend = unknown;
                     }
@@ -965,7 +1165,7 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
                 title_at = src.ended;
         }
     }
-    if (src.error) return refuse(read_error(src.error));
+    if (src.failed()) return refuse(src.failure());
     st.incomplete = src.cut || title_at == 0 || title_at != src.ended;
     info.finish();
     if (st.tables.size() < static_cast<std::size_t>(st.nblocks))
@@ -979,7 +1179,10 @@ ScanResult scan(LineSource& src, int dqn, FitStore& store) {
 template <class Input> ScanResult scan_guarded(Input input, int dqn, FitStore& store) {
     try {
         LineSource src(input);
-        return scan(src, dqn, store);
+        ScanResult r = scan(src, dqn, store);
+        // What was read of a file that failed under the scan says nothing of the listing.
+        if (!r.ok && src.failed()) r.reason = src.failure();
+        return r;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -999,6 +1202,8 @@ std::string not_regular(mode_t mode) {
 }
 
 } // namespace
+
+void (*scan_window_hook)() = nullptr;
 
 ScanResult scan_stream(std::FILE* file, int dqn, FitStore& store) {
     return scan_guarded(file, dqn, store);

@@ -26,12 +26,17 @@ constexpr int SCAN_MAX_DQN = 100;
 // complete one does (a line end, then its title line written again) is marked incomplete, and a last
 // line without its line end is not read: any number in it may be cut short. A listing that cannot be read
 // soundly (no "LINES REQUESTED=" line, or none in its first 5000 lines, fewer than three "=" in it, a
-// negative line count, lines ended by CR alone or by LF-CR, dqn outside 0..SCAN_MAX_DQN, a read error, not
-// enough memory for what it holds) is refused and `store` is left exactly as it came.
+// negative line count, lines ended by CR alone or by LF-CR, dqn outside 0..SCAN_MAX_DQN, a read error, a
+// file cut short while it was read, not enough memory for what it holds) is refused and `store` is left
+// exactly as it came.
 ScanResult scan_stream(std::FILE* file, int dqn, FitStore& store);
 
 // The same scan over the text of a listing held in memory.
 ScanResult scan_text(std::string_view text, int dqn, FitStore& store);
+
+// Called when the scan of a mapped file has made its next part ready and before it reads it, for tests
+// that change the file under a scan; null otherwise.
+extern void (*scan_window_hook)();
 
 // Opens the listing at `path` for scan_stream (binary mode; close it with fclose). What is not a regular
 // file (a directory, a device, a FIFO, a socket) is refused before it is opened, and the open never

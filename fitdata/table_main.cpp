@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // fitlens-table: prints what the listing scan reads from one fit listing as CSV: the line tables, a summary,
 // or the fit's parameters, per-iteration figures or correlations.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -205,6 +213,30 @@ int flushed() {
     return 0;
 }
 
+// The store's columns are blocks of a few hundred kB to a few MB each, which glibc would map one by one
+// in 4 KiB pages, and touching those pages first would cost more than reading the listing. This run holds
+// one store, so they are taken from the heap instead, whose room for a listing of this size is made of
+// huge pages beforehand (before anything touches it). Only advice: without it the columns are where
+// malloc puts them.
+void heap_in_huge_pages(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    constexpr std::size_t huge = std::size_t(2) << 20;
+    const std::size_t room =
+        std::min<std::size_t>(static_cast<std::size_t>(st.st_size) + (32u << 20), 1u << 30);
+    // The most glibc takes (32 MB): larger blocks are still mapped, and the scan advises them itself.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_MAX, 0);
+    void* p = std::malloc(room);
+    mallopt(M_MMAP_MAX, 65536);
+    if (!p) return;
+    const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(p) + room) & ~(huge - 1);
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+    std::free(p);
+}
+
 // Prints the quantum numbers per state the rows of the listing at `path` fit; 1 with the reason on
 // stderr when they do not tell.
 int print_guess(const char* path) {
@@ -293,6 +325,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fitlens-table: %s: %s\n", path, why.c_str());
             return 1;
         }
+        heap_in_huge_pages(path);
         FitStore st;
         ScanResult r = scan_stream(f, nqn, st);
         std::fclose(f);

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks the listing scan against a plain fgets + strstr loop over the same generated listings,
-// and reports the peak memory of fitlens-table --summary against the bytes the store needs.
+// times fitlens-table --summary as a whole process against the loop run as a process of its own, and
+// reports the peak memory of fitlens-table --summary against the bytes the store needs.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +37,10 @@ struct Listing {
     // The scan's time runs from opening the file to holding its store; freeing the store afterwards
     // (unmapping its pages) is timed apart and given beside it.
     double fgets_seconds = 0, scan_seconds = 0, scan_free_seconds = 0;
+    // Whole processes, each from its start to its exit: fitlens-table --summary and the plain loop; the
+    // best and the median of each.
+    double table_process_seconds = 0, fgets_process_seconds = 0;
+    double table_process_median = 0, fgets_process_median = 0;
 };
 
 std::vector<Listing> listings;
@@ -58,6 +65,19 @@ long fgets_strstr_pass(const Listing& l) {
         if (std::strstr(line, "EXP.FREQ.  -  CALC.FREQ.")) ++hits;
     std::fclose(f);
     return hits;
+}
+
+// The yardstick as a process of its own (--fgets-of FILE): the loop, and its count on stdout.
+int fgets_of(const char* path) {
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return 1;
+    char line[260];
+    long hits = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strstr(line, "EXP.FREQ.  -  CALC.FREQ.")) ++hits;
+    std::fclose(f);
+    std::printf("%ld\n", hits);
+    return 0;
 }
 
 // One full read of the listing into `st`; false when it was not read as generated.
@@ -137,6 +157,46 @@ long peak_of_table(const Listing& l) {
     return pclose(p) == 0 && read ? kb * 1024L : 0;
 }
 
+// Seconds from starting argv (stdout to /dev/null) to its exit, or 0 when it failed. A spawn does not
+// copy this process's memory, so the child starts as from a shell.
+double run_seconds(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int status = 0;
+    const bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                     waitpid(pid, &status, 0) == pid;
+    auto t1 = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// fitlens-table --summary and the loop as processes of their own, in turn in every round.
+void time_processes(Listing& l, int rounds) {
+    const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
+    const std::vector<std::string> table = {FITLENS_TABLE, "--nqn", std::to_string(l.nqn), "--summary",
+                                            l.path.string()};
+    const std::vector<std::string> loop = {self, "--fgets-of", l.path.string()};
+    std::vector<double> a, b;
+    for (int r = 0; r < rounds; ++r) {
+        a.push_back(run_seconds(table));
+        b.push_back(run_seconds(loop));
+        if (a.back() <= 0 || b.back() <= 0) return;
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    l.table_process_seconds = a.front();
+    l.fgets_process_seconds = b.front();
+    l.table_process_median = a[a.size() / 2];
+    l.fgets_process_median = b[b.size() / 2];
+}
+
 std::size_t store_bytes_of(const Listing& l) {
     std::FILE* f = std::fopen(l.path.c_str(), "rb");
     FitStore st;
@@ -160,6 +220,7 @@ void report_memory(const Listing& l) {
 
 int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return measure_child(argv + 2);
+    if (argc == 3 && std::strcmp(argv[1], "--fgets-of") == 0) return fgets_of(argv[2]);
     benchmark::Initialize(&argc, argv);
     GenOptions big;
     big.rows = 100000;
@@ -225,6 +286,19 @@ int main(int argc, char** argv) {
                     mb / l.fgets_seconds, l.scan_seconds / l.fgets_seconds,
                     l.scan_seconds <= 2 * l.fgets_seconds ? "met" : "NOT MET", l.scan_free_seconds * 1e3,
                     l.scan_free_seconds / l.fgets_seconds);
+    }
+    for (Listing& l : listings) {
+        if (!l.timed) continue;
+        time_processes(l, 15);
+        const double ratio = l.table_process_seconds / l.fgets_process_seconds;
+        if (l.table_process_seconds <= 0)
+            std::printf("%s: whole process: fitlens-table or the fgets loop did not run\n", l.name);
+        else
+            std::printf("%s: whole process: fitlens-table %.1f ms, fgets loop %.1f ms, ratio %.2f (target <= "
+                        "1.3): %s; medians %.1f ms and %.1f ms, %.2f\n",
+                        l.name, l.table_process_seconds * 1e3, l.fgets_process_seconds * 1e3, ratio,
+                        ratio <= 1.3 ? "met" : "NOT MET", l.table_process_median * 1e3,
+                        l.fgets_process_median * 1e3, l.table_process_median / l.fgets_process_median);
     }
     for (const Listing& l : listings) report_memory(l);
     for (const Listing& l : listings) fs::remove(l.path);
