@@ -420,10 +420,10 @@ Shape learn_shape(long first, unsigned ni, unsigned nf, bool column) {
 }
 
 // The number read_at_column(s, a, floor) (`column`) or read_number(s, a) gives, found without a shape
-// in the 32 bytes from where the scan starts: blanks, a sign, 1 to 8 digits, a point and 1 to 8 digits
+// in the 16 bytes from where the scan starts: blanks, a sign, 1 to 8 digits, a point and 1 to 8 digits
 // (15 at most), then a blank or the end of the line. True with the value and the place after the
-// number, else false with nothing written. `geometry` gets the shape's first, ni and nf. Reads from 16
-// bytes before `a` to 32 past the end of s.
+// number, else false with nothing written; `first`, `ni` and `nf` get the number's shape. Reads from 16
+// bytes before `a` to 16 past the end of s.
 [[gnu::always_inline]] inline bool scan_plain(std::string_view s, std::size_t a, std::size_t floor,
                                               bool column, double& out, std::size_t& end, long& first,
                                               unsigned& ni, unsigned& nf) {
@@ -433,17 +433,17 @@ Shape learn_shape(long first, unsigned ni, unsigned nf, bool column) {
     const std::size_t len = s.size();
     if (a >= len) return false;
     const __m128i blank = _mm_set1_epi8(' ');
-    std::size_t from = a;
-    bool skip = true; // blanks before the number are skipped
-    if (column && s[a] != ' ') {
-        // The token that covers the column starts after the last blank before it, or at the floor.
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + a - 15));
-        const unsigned b = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, blank)));
-        if (b == 0) return false;
-        const std::size_t token = a - 15 + static_cast<std::size_t>(31 - std::countl_zero(b)) + 1;
-        from = std::max(token, std::min(floor, a));
-        skip = false;
-    }
+    // Inside a token at the column, the token that covers it starts after the last blank before it, or
+    // at the floor. Worked out whether or not, without a branch: columns fall inside numbers or not
+    // from row to row.
+    const bool inside = column & (s[a] != ' ');
+    const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + a - 15));
+    const unsigned b = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(back, blank)));
+    const std::size_t token = a - 15 + static_cast<std::size_t>(31 - std::countl_zero(b | 1)) + 1;
+    const std::size_t inside_from = std::max(token, std::min(floor, a));
+    const std::size_t from = a ^ ((a ^ inside_from) & (std::size_t(0) - inside));
+    const bool skip = !inside; // blanks before the number are skipped
+    const bool found_token = !inside | (b != 0);
     const char* const p = s.data() + from;
     auto masks = [p](std::size_t at, std::uint64_t& bl, std::uint64_t& dg, std::uint64_t& pt,
                      std::uint64_t& mi, std::uint64_t& pl) {
@@ -459,12 +459,11 @@ Shape learn_shape(long first, unsigned ni, unsigned nf, bool column) {
     };
     std::uint64_t bl = 0, dg = 0, pt = 0, mi = 0, pl = 0;
     masks(0, bl, dg, pt, mi, pl);
-    masks(16, bl, dg, pt, mi, pl);
     const std::size_t rest = len - from; // the line's bytes from `from`
-    const std::uint64_t in_line = rest >= 32 ? 0xFFFFFFFFULL : (1ULL << rest) - 1;
+    const std::uint64_t in_line = rest >= 16 ? 0xFFFFULL : (1ULL << rest) - 1;
     bl &= in_line;
     dg &= in_line;
-    const unsigned start = static_cast<unsigned>(std::countr_zero(~bl | (1ULL << 32)));
+    const unsigned start = static_cast<unsigned>(std::countr_zero(~bl | (1ULL << 16)));
     const unsigned sign = static_cast<unsigned>(((mi | pl) >> start) & 1);
     const bool neg = (mi >> start) & 1;
     const unsigned u = start + sign; // where the digits start
@@ -474,7 +473,7 @@ Shape learn_shape(long first, unsigned ni, unsigned nf, bool column) {
     const unsigned after = point + 1 + nf;
     // After the number a blank, or the end of the line.
     const bool ends = after == rest || ((bl >> after) & 1);
-    if (!((skip | (start == 0)) & ((pt >> point) & 1) & ends & (ni - 1 < 8) & (nf - 1 < 8) &
+    if (!(found_token & (skip | (start == 0)) & ((pt >> point) & 1) & ends & (ni - 1 < 8) & (nf - 1 < 8) &
           (ni + nf <= shape_max_digits)))
         return false;
     // The integer digits fill the top of the word before the point, whatever stands below them made '0's.
@@ -739,6 +738,9 @@ enum Site { MFS, CFS, RES, AVG_CFS, AVG_RES, UNC, EST, OWN_CFS, OWN_RES, WT, SIT
 
 struct RowShapes {
     Shape at[SITES];
+    // The shape each site had before: a column of one data set mostly takes two (frequencies below and
+    // above 100 GHz), from row to row.
+    Shape before[SITES];
     // The most digits after the point each site's numbers had, noted where a shape is learned: a
     // number read by a known shape has as many as the one it was learned from.
     unsigned char decimals[SITES] = {};
@@ -762,36 +764,37 @@ struct RowShapes {
     // change shape from row to row (merged data sets), until one shape holds again for a while.
     struct Way {
         bool plain = false;
-        unsigned hits = 0;    // shaped: rows read by the shape since it last failed
-        unsigned strikes = 0; // shaped: failures soon after the one before
-        unsigned repeats = 0; // plain: numbers in a row of the same shape as the last
-        long first = 0;       // the last number found without a shape: its shape
-        unsigned ni = 0, nf = 0;
-        std::size_t after = 0; // next: where the last scan started, the next one's likely start
+        unsigned hits = 0;      // shaped: rows read by the shape since it last failed
+        unsigned strikes = 0;   // shaped: failures soon after the one before
+        unsigned repeats = 0;   // numbers in a row found without a shape with the shape of the last
+        std::uint64_t last = 0; // that shape, packed
+        std::size_t after = 0;  // next: where the last scan started, the next one's likely start
     } way[SITES];
 
     static constexpr unsigned soon = 8;       // a failure within this many rows of the one before is a strike
     static constexpr unsigned struck_out = 3; // strikes that give the shape up
     static constexpr unsigned holds = 16;     // numbers of one shape that bring it back
 
-    // A number found without a shape at site k (`found`), noted; false when it has none.
-    [[gnu::always_inline]] bool found(Site k, bool column, long first, unsigned ni, unsigned nf) {
+    // Notes a number found without a shape at site k. Without a branch on the shape, which changes from
+    // row to row where this runs most.
+    [[gnu::always_inline]] void found(Site k, bool column, long first, unsigned ni, unsigned nf) {
         Way& w = way[k];
-        const bool same = w.first == first && w.ni == ni && w.nf == nf;
-        w.first = first;
-        w.ni = ni;
-        w.nf = nf;
-        if (nf > decimals[k]) decimals[k] = static_cast<unsigned char>(nf);
-        if (w.plain) {
-            w.repeats = same ? w.repeats + 1 : 0;
-            if (w.repeats < holds) return true;
-            w.plain = false;
-        } else if (!same) {
-            return true; // learned only when it repeats
-        }
+        const std::uint64_t key = static_cast<std::uint64_t>(first) << 16 | ni << 8 | nf;
+        w.repeats = (w.repeats + 1) & (0u - (key == w.last));
+        w.last = key;
+        decimals[k] = std::max(decimals[k], static_cast<unsigned char>(nf));
+        // Shaped, a shape is learned when it repeats; plain, when it holds.
+        if (w.repeats >= (w.plain ? holds : 1)) [[unlikely]]
+            learn(k, column, first, ni, nf);
+    }
+
+    [[gnu::noinline]] void learn(Site k, bool column, long first, unsigned ni, unsigned nf) {
+        before[k] = at[k];
         at[k] = learn_shape(first, ni, nf, column);
-        w.hits = w.strikes = w.repeats = 0;
-        return true;
+        Way& w = way[k];
+        if (w.plain) w.hits = w.strikes = 0;
+        w.plain = false;
+        w.repeats = 0;
     }
 
     // The number at site k when its shape did not fit: found without one (and its shape learned when the
@@ -800,17 +803,23 @@ struct RowShapes {
     [[gnu::noinline]] std::size_t miss(Site k, std::string_view s, std::size_t a, std::size_t floor,
                                        bool column, double& out) {
         Way& w = way[k];
+        std::size_t end = 0;
+        if (scan_shaped(s, a, floor, column, before[k], out, end)) {
+            std::swap(at[k], before[k]);
+            return end;
+        }
         w.strikes = w.hits < soon ? w.strikes + 1 : 0;
         w.hits = 0;
         if (w.strikes >= struck_out) {
             w.plain = true;
             w.repeats = 0;
         }
-        std::size_t end = 0;
         long first = 0;
         unsigned ni = 0, nf = 0;
-        if (scan_plain(s, a, floor, column, out, end, first, ni, nf) && found(k, column, first, ni, nf))
+        if (scan_plain(s, a, floor, column, out, end, first, ni, nf)) {
+            found(k, column, first, ni, nf);
             return end;
+        }
         end = column ? read_at_column(s, a, out, floor) : read_number(s, a, out);
         note(k, s, end);
         return end;

@@ -13,6 +13,8 @@ constexpr const char* table_marker =
     "                                        EXP.FREQ.  -  CALC.FREQ. -   DIFF.  - "
     "EXP.ERR.- EST.ERR.-AVG. CALC.FREQ. -  DIFF. - WT.";
 
+constexpr double big_frequency = 9999999.99999, big_difference = 999.99999;
+
 } // namespace
 
 bool gen_listing(std::FILE* out, const GenOptions& o) {
@@ -67,11 +69,16 @@ bool gen_listing(std::FILE* out, const GenOptions& o) {
                     est = 0.0001 + 0.2 * draw();
                 }
             }
-            n += snprintf(buf + n, sizeof buf - n, "%14.*f%14.*f%11.*f%11.*f%10.*f", dec, mfs, dec, mfs - off,
-                          dec, off, unc_dec, unc, dec, est);
+            // The fitting program holds the calculated frequency and the residual to what their fields
+            // take (bigfMW, bigdMW); the measured frequency is printed as it is, 8 integer digits filling
+            // its field.
+            const double cfs = std::clamp(mfs - off, -big_frequency, big_frequency);
+            off = std::clamp(off, -big_difference, big_difference);
+            n += snprintf(buf + n, sizeof buf - n, "%14.*f%14.*f%11.*f%11.*f%10.*f", dec, mfs, dec, cfs, dec,
+                          off, unc_dec, unc, dec, est);
             if (o.long_every > 0 && i % o.long_every == 0)
-                n += snprintf(buf + n, sizeof buf - n, "%14.*f%11.*f%7.4f", dec, mfs - off / 2, dec, off / 2,
-                              0.5);
+                n += snprintf(buf + n, sizeof buf - n, "%14.*f%11.*f%7.4f", dec,
+                              std::clamp(mfs - off / 2, -big_frequency, big_frequency), dec, off / 2, 0.5);
             std::fprintf(out, "%s%s", buf, eol);
         }
         std::fprintf(out, "   %d Lines rejected from fit%s",
