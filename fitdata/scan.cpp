@@ -281,15 +281,11 @@ struct Shape {
     unsigned ni = 0, nf = 0;
     bool may_sign = false;    // a sign may stand before the number
     bool packed = false;      // all ni + nf digits decode as one word
-    bool wide = false;        // more than 8 integer digits: the first ni - 8 of them take a word of their own
     std::uint64_t blanks = 0; // the bytes before the number that must be blanks
-    // The integer digits' last min(ni, 8) in the word from where they start (past the first ni - 8 of a
-    // wide shape), and the fraction's digits in the word after the point: high bits at the digits.
+    // The integer digits (up to 8) in the word from where they start, and the fraction's (up to 8) in
+    // the word after the point: high bits at the digits.
     std::uint64_t int_digits = 0, frac_digits = 0;
     unsigned int_shift = 0, frac_shift = 0; // moving those digits to the top of a word
-    // Wide: the first ni - 8 integer digits, in the word from the number's start.
-    std::uint64_t head_digits = 0, head_scale = 1; // head_scale: 10^8
-    unsigned head_shift = 0, head_len = 0;
     // Packed: the integer digits, moved to the top with the fraction's, and where their '0's lie.
     unsigned packed_shift = 0;
     std::uint64_t packed_int = 0, packed_zeros = 0, packed_digits = 0;
@@ -339,8 +335,7 @@ inline std::uint64_t digits_value(std::uint64_t v) {
         ok = column &
              (((p[-1] == ' ') & (low <= static_cast<std::size_t>(d))) | (low == static_cast<std::size_t>(d)));
     }
-    const char* const last_int = sh.wide ? p + sh.head_len : p;
-    const std::uint64_t w0 = load8(last_int), wf = load8(p + sh.ni + 1);
+    const std::uint64_t w0 = load8(p), wf = load8(p + sh.ni + 1);
     ok &= p[sh.ni] == '.';
     ok &= (static_cast<std::size_t>(d) + sh.n == s.size()) | (p[sh.n] == ' ');
     std::uint64_t m;
@@ -353,18 +348,12 @@ inline std::uint64_t digits_value(std::uint64_t v) {
         m = digits_value(digits - sh.packed_zeros);
     } else {
         ok &= ((nondigits(w0) & sh.int_digits) | (nondigits(wf) & sh.frac_digits)) == 0;
-        std::uint64_t head = 0;
-        if (sh.wide) {
-            const std::uint64_t wh = load8(p);
-            ok &= (nondigits(wh) & sh.head_digits) == 0;
-            head = digits_value((wh - bytes('0')) << sh.head_shift);
-        }
         if (!ok) return false;
         // Below the digits no byte borrows; the bytes after them, which may, are shifted out, and zeros
         // come in as leading zeros.
         std::uint64_t ip = digits_value((w0 - bytes('0')) << sh.int_shift);
         std::uint64_t fp = digits_value((wf - bytes('0')) << sh.frac_shift);
-        m = (head * sh.head_scale + ip) * sh.scale + fp;
+        m = ip * sh.scale + fp;
     }
     double v = static_cast<double>(static_cast<std::int64_t>(m)) / sh.divisor;
     out = neg ? -v : v;
@@ -382,7 +371,7 @@ constexpr std::uint64_t low_bytes(unsigned n) {
 Shape learn_shape(long first, unsigned ni, unsigned nf, bool column) {
     static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     Shape sh;
-    if (ni == 0 || nf == 0 || nf > 8 || ni + nf > shape_max_digits || first > 8) return sh;
+    if (ni == 0 || ni > 8 || nf == 0 || nf > 8 || ni + nf > shape_max_digits || first > 8) return sh;
     const std::size_t n = ni + 1 + nf;
     if (first <= 0 && (!column || n <= static_cast<std::size_t>(-first))) return sh;
     sh.first = first;
@@ -393,17 +382,9 @@ Shape learn_shape(long first, unsigned ni, unsigned nf, bool column) {
     // A sign at the column itself starts the token that covers it only with a blank before it.
     if (first > 1 || (first == 1 && column))
         sh.blanks = low_bytes(7) & ~low_bytes(8 - static_cast<unsigned>(std::max(first, 2L)));
-    const unsigned last = std::min(ni, 8u); // the integer digits of the word from last_int
-    sh.wide = ni > 8;
-    if (sh.wide) {
-        sh.head_len = ni - 8;
-        sh.head_digits = bytes(0x80) & low_bytes(sh.head_len);
-        sh.head_shift = 8 * (8 - sh.head_len);
-        sh.head_scale = 100000000;
-    }
-    sh.int_digits = bytes(0x80) & low_bytes(last);
+    sh.int_digits = bytes(0x80) & low_bytes(ni);
     sh.frac_digits = bytes(0x80) & low_bytes(nf);
-    sh.int_shift = 8 * (8 - last);
+    sh.int_shift = 8 * (8 - ni);
     sh.frac_shift = 8 * (8 - nf);
     const unsigned digits = ni + nf;
     sh.packed = digits <= 8;

@@ -3,6 +3,7 @@
 // is the one the general reading gives at its place, to the bit, however the rows before it were read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -78,7 +79,8 @@ void expect_as_read(const FitTable& t, const std::vector<std::string>& rows) {
 }
 
 // The fitting program's row formats: microwave lines in MHz, infrared ones (negative uncertainties) in
-// cm-1, and a blend's averaged figures after its row.
+// cm-1, and a blend's averaged figures after its row. It holds the calculated frequency and the residual
+// to what their fields take; the measured frequency is printed as it is.
 std::string printed(int n, bool ir, double mfs, double diff, double err, bool blend = false, int nqn = 4) {
     char b[300];
     std::string q;
@@ -87,13 +89,17 @@ std::string printed(int n, bool ir, double mfs, double diff, double err, bool bl
         std::snprintf(f, sizeof f, "%3d", (n * 7 + k) % 60);
         q += k < nqn ? f : "   ";
     }
+    const double big_frequency = ir ? 99999.9999999 : 9999999.99999,
+                 big_difference = ir ? 9.9999999 : 999.99999;
+    const double cfs = std::clamp(mfs - diff, -big_frequency, big_frequency);
+    diff = std::clamp(diff, -big_difference, big_difference);
     std::snprintf(b, sizeof b,
                   ir ? "%5d: %s%14.7f%14.7f %10.7f %10.7f %9.7f" : "%5d: %s%14.5f%14.5f %10.5f %10.5f %9.5f",
-                  n, q.c_str(), mfs, mfs - diff, diff, ir ? -err : err, 0.01234);
+                  n, q.c_str(), mfs, cfs, diff, ir ? -err : err, 0.01234);
     std::string s = b;
     if (blend) {
-        std::snprintf(b, sizeof b, ir ? "%14.7f %10.7f %6.4f" : "%14.5f %10.5f %6.4f", mfs - diff / 2,
-                      diff / 2, 0.5);
+        std::snprintf(b, sizeof b, ir ? "%14.7f %10.7f %6.4f" : "%14.5f %10.5f %6.4f",
+                      std::clamp(mfs - diff / 2, -big_frequency, big_frequency), diff / 2, 0.5);
         s += b;
     }
     return s;
