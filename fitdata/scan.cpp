@@ -439,30 +439,33 @@ inline std::uint64_t blanks(std::uint64_t w) {
     return ~(((t & bytes(0x7F)) + bytes(0x7F)) | t) & bytes(0x80);
 }
 
-// How a number stood in the row before at one place of a table, relative to where its scan starts (the
-// column, or the end of the number before): its unsigned part (digits, a point, digits) begins `first`
-// characters after the start (at or before the start: the column lies inside the number), holds ni and
-// nf digits and is followed by a blank or the end of the line. The rows of a table are printed with
-// fixed formats, so the next row's number almost always has the same shape; checking that it has is
-// much cheaper than finding it character by character.
+// How a number stood in a row before at one place of a table, relative to where its scan starts (the
+// column, or the end of the number before): its unsigned part (ni digits, a point, nf digits) begins
+// `first` characters after the start (at or before the start: the column lies inside the number) and is
+// followed by a blank or the end of the line. The rows of a table are printed with fixed formats, so
+// the next row's number mostly has one of the shapes seen before; checking that it has is much cheaper
+// than finding it character by character.
 struct Shape {
     long first = -(1L << 40);               // so far before any line that no shape fits
     std::size_t n = std::string_view::npos; // ni + 1 + nf; npos: no shape
-    unsigned ni = 0;
-    bool may_sign = false;    // a sign may stand before the number (first >= 2)
+    unsigned ni = 0, nf = 0;
+    bool may_sign = false;    // a sign may stand before the number
     bool packed = false;      // all ni + nf digits decode as one word
     std::uint64_t blanks = 0; // the bytes before the number that must be blanks
-    // From the number: the integer digits and the point in its first 8 bytes, the fraction's digits in
-    // the 8 bytes after the point.
-    std::uint64_t int_digits = 0, frac_digits = 0; // high bits at the digits
-    std::uint64_t point_mask = 0, point = 0;       // the point's byte, and '.' there
-    unsigned int_shift = 0, frac_shift = 0;        // moving ni or nf digits to the top of a word
+    // The integer digits (up to 8) in the word from where they start, and the fraction's (up to 8) in
+    // the word after the point: high bits at the digits.
+    std::uint64_t int_digits = 0, frac_digits = 0;
+    unsigned int_shift = 0, frac_shift = 0; // moving those digits to the top of a word
     // Packed: the integer digits, moved to the top with the fraction's, and where their '0's lie.
     unsigned packed_shift = 0;
     std::uint64_t packed_int = 0, packed_zeros = 0, packed_digits = 0;
     std::uint64_t scale = 1; // 10^nf
     double divisor = 1;      // 10^nf
 };
+
+// The most digits a shape holds: below 10^15 every digit string is an exact double, so one division
+// by the exact 10^nf rounds as the general reading does.
+constexpr unsigned shape_max_digits = 15;
 
 // The value of the decimal digits that `shift` moved to the top of w (w - bytes('0') << shift), the
 // first most significant.
@@ -476,7 +479,7 @@ inline std::uint64_t digits_value(std::uint64_t v) {
 
 // The number read_at_column(s, a, floor) (`column`) or read_number(s, a) gives, read as having shape
 // `sh`: true with the value and the place after the number when the text has that shape, else false
-// with nothing written. Reads up to 16 bytes past the end of s and 8 before the number, which the
+// with nothing written. Reads up to 8 bytes past the end of s and 8 before the number, which the
 // LineSource's buffer holds. One branch decides, so that a sign that comes and goes costs nothing.
 [[gnu::always_inline]] inline bool scan_shaped(std::string_view s, std::size_t a, std::size_t floor,
                                                bool column, const Shape& sh, double& out, std::size_t& end) {
@@ -487,7 +490,8 @@ inline std::uint64_t digits_value(std::uint64_t v) {
     bool ok, neg = false;
     if (sh.first > 0) {
         // Blanks from the start up to the number, the last of them possibly its sign (with a blank
-        // still before it); a scan from the start skips the blanks and takes the sign.
+        // still before it, or at the end of the number before); a scan from the start skips the blanks
+        // and takes the sign.
         std::uint64_t x = load8(p - 8) ^ bytes(' ');
         unsigned last = static_cast<unsigned>(x >> 56);
         neg = last == ('-' ^ ' ');
@@ -495,17 +499,20 @@ inline std::uint64_t digits_value(std::uint64_t v) {
         ok = ((x & sh.blanks) == 0) & ((last == 0) | (sh.may_sign & (((last - 0x0Bu) & ~2u) == 0)));
     } else {
         // The column lies inside the number: the token that covers it starts after a blank, where the
-        // number does, and no floor lies past that start.
-        ok = column & (p[-1] == ' ') & (std::min(floor, a) <= static_cast<std::size_t>(d));
+        // number does, and no floor lies past that start; or the number starts at the floor, whatever
+        // touches it from before.
+        const std::size_t low = std::min(floor, a);
+        ok = column &
+             (((p[-1] == ' ') & (low <= static_cast<std::size_t>(d))) | (low == static_cast<std::size_t>(d)));
     }
     const std::uint64_t w0 = load8(p), wf = load8(p + sh.ni + 1);
-    ok &= (w0 & sh.point_mask) == sh.point;
+    ok &= p[sh.ni] == '.';
     ok &= (static_cast<std::size_t>(d) + sh.n == s.size()) | (p[sh.n] == ' ');
     std::uint64_t m;
     if (sh.packed) {
         // Both parts' digits side by side at the top of one word, '0' taken off only where they are (a
         // borrow from the zeros below them would reach them).
-        const std::uint64_t digits = ((w0 << sh.packed_shift) & sh.packed_int) | ((wf << sh.frac_shift) << 8);
+        const std::uint64_t digits = ((w0 << sh.packed_shift) & sh.packed_int) | (wf << sh.frac_shift);
         ok &= (nondigits(digits) & sh.packed_digits) == 0;
         if (!ok) return false;
         m = digits_value(digits - sh.packed_zeros);
@@ -513,9 +520,9 @@ inline std::uint64_t digits_value(std::uint64_t v) {
         ok &= ((nondigits(w0) & sh.int_digits) | (nondigits(wf) & sh.frac_digits)) == 0;
         if (!ok) return false;
         // Below the digits no byte borrows; the bytes after them, which may, are shifted out, and zeros
-        // come in as leading zeros (the two shifts keep a shift of 64 defined).
-        std::uint64_t ip = digits_value(((w0 - bytes('0')) << sh.int_shift) << 8);
-        std::uint64_t fp = digits_value(((wf - bytes('0')) << sh.frac_shift) << 8);
+        // come in as leading zeros.
+        std::uint64_t ip = digits_value((w0 - bytes('0')) << sh.int_shift);
+        std::uint64_t fp = digits_value((wf - bytes('0')) << sh.frac_shift);
         m = ip * sh.scale + fp;
     }
     double v = static_cast<double>(static_cast<std::int64_t>(m)) / sh.divisor;
@@ -524,49 +531,117 @@ inline std::uint64_t digits_value(std::uint64_t v) {
     return true;
 }
 
-// The shape of the number that a scan from `a` read up to `end` (npos: none) with value v, or no shape
-// when scan_shaped cannot take it; checked by reading the number again with it.
-Shape learn_shape(std::string_view s, std::size_t a, std::size_t floor, bool column, std::size_t end,
-                  double v) {
-    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-    Shape none, sh;
-    if (end == std::string_view::npos || end > s.size()) return none;
-    std::size_t i = end;
-    while (i > 0 && is_digit(s[i - 1])) --i;
-    unsigned nf = static_cast<unsigned>(end - i);
-    if (i == 0 || s[i - 1] != '.') return none;
-    std::size_t point = --i;
-    while (i > 0 && is_digit(s[i - 1])) --i;
-    sh.ni = static_cast<unsigned>(point - i);
-    sh.n = sh.ni + 1 + nf;
-    sh.first = static_cast<long>(i) - static_cast<long>(a);
-    if (sh.ni > 7 || nf > 7 || sh.n == 1 || sh.first > 8) return none;
-    if (sh.first <= 0 && (!column || sh.n <= static_cast<std::size_t>(-sh.first))) return none;
-    sh.may_sign = sh.first >= 2;
-    if (sh.first > 1) sh.blanks = 0x00FFFFFFFFFFFFFFULL & (0x00FFFFFFFFFFFFFFULL << (8 * (8 - sh.first)));
-    for (unsigned k = 0; k < sh.ni; ++k) sh.int_digits |= 0x80ULL << (8 * k);
-    for (unsigned k = 0; k < nf; ++k) sh.frac_digits |= 0x80ULL << (8 * k);
-    sh.point_mask = 0xFFULL << (8 * sh.ni);
-    sh.point = static_cast<std::uint64_t>('.') << (8 * sh.ni);
-    sh.int_shift = 8 * (7 - sh.ni);
-    sh.frac_shift = 8 * (7 - nf);
-    const unsigned digits = sh.ni + nf;
-    sh.packed = digits <= 8 && nf >= 1;
+// The bytes below the n-th of a word (all of them from 8 on).
+constexpr std::uint64_t low_bytes(unsigned n) {
+    return n >= 8 ? ~0ULL : (1ULL << (8 * n)) - 1;
+}
+
+// The shape of a number whose unsigned part starts `first` characters after the scan's start and holds
+// ni and nf digits around its point, or no shape when scan_shaped cannot take it.
+Shape learn_shape(long first, unsigned ni, unsigned nf, bool column) {
+    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    Shape sh;
+    if (ni == 0 || ni > 8 || nf == 0 || nf > 8 || ni + nf > shape_max_digits || first > 8) return sh;
+    const std::size_t n = ni + 1 + nf;
+    if (first <= 0 && (!column || n <= static_cast<std::size_t>(-first))) return sh;
+    sh.first = first;
+    sh.n = n;
+    sh.ni = ni;
+    sh.nf = nf;
+    sh.may_sign = first >= 1;
+    // A sign at the column itself starts the token that covers it only with a blank before it.
+    if (first > 1 || (first == 1 && column))
+        sh.blanks = low_bytes(7) & ~low_bytes(8 - static_cast<unsigned>(std::max(first, 2L)));
+    sh.int_digits = bytes(0x80) & low_bytes(ni);
+    sh.frac_digits = bytes(0x80) & low_bytes(nf);
+    sh.int_shift = 8 * (8 - ni);
+    sh.frac_shift = 8 * (8 - nf);
+    const unsigned digits = ni + nf;
+    sh.packed = digits <= 8;
     if (sh.packed) {
         sh.packed_shift = 8 * (8 - digits);
-        std::uint64_t top = digits == 8 ? ~0ULL : ~0ULL << (8 * (8 - digits));
-        sh.packed_int = top & ~(~0ULL << (8 * (8 - nf)));
+        const std::uint64_t top = ~low_bytes(8 - digits);
+        sh.packed_int = top & low_bytes(8 - nf);
         sh.packed_zeros = bytes('0') & top;
         sh.packed_digits = bytes(0x80) & top;
     }
     sh.divisor = pow10[nf];
     for (unsigned k = 0; k < nf; ++k) sh.scale *= 10;
-    double again = 0;
-    std::size_t end_again = 0;
-    if (!scan_shaped(s, a, floor, column, sh, again, end_again) || end_again != end ||
-        std::bit_cast<std::uint64_t>(again) != std::bit_cast<std::uint64_t>(v))
-        return none;
     return sh;
+}
+
+// The number read_at_column(s, a, floor) (`column`) or read_number(s, a) gives, found without a shape
+// in the 16 bytes from where the scan starts: blanks, a sign, 1 to 8 digits, a point and 1 to 8 digits
+// (15 at most), then a blank or the end of the line. True with the value and the place after the
+// number, else false with nothing written; `first`, `ni` and `nf` get the number's shape. Reads from 16
+// bytes before `a` to 16 past the end of s.
+[[gnu::always_inline]] inline bool scan_plain(std::string_view s, std::size_t a, std::size_t floor,
+                                              bool column, double& out, std::size_t& end, long& first,
+                                              unsigned& ni, unsigned& nf) {
+#ifdef __SSE2__
+    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    static constexpr std::uint64_t scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    const std::size_t len = s.size();
+    if (a >= len) return false;
+    const __m128i blank = _mm_set1_epi8(' ');
+    // Inside a token at the column, the token that covers it starts after the last blank before it, or
+    // at the floor. Worked out whether or not, without a branch: columns fall inside numbers or not
+    // from row to row.
+    const bool inside = column & (s[a] != ' ');
+    const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + a - 15));
+    const unsigned b = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(back, blank)));
+    const std::size_t token = a - 15 + static_cast<std::size_t>(31 - std::countl_zero(b | 1)) + 1;
+    const std::size_t inside_from = std::max(token, std::min(floor, a));
+    const std::size_t from = a ^ ((a ^ inside_from) & (std::size_t(0) - inside));
+    const bool skip = !inside; // blanks before the number are skipped
+    const bool found_token = !inside | (b != 0);
+    const char* const p = s.data() + from;
+    auto masks = [p](std::size_t at, std::uint64_t& bl, std::uint64_t& dg, std::uint64_t& pt,
+                     std::uint64_t& mi, std::uint64_t& pl) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        // Digits: w - '0' below 10, unsigned (a byte's subtraction wraps within it).
+        const __m128i t = _mm_sub_epi8(w, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(9)), t);
+        bl |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8(' ')))) << at;
+        dg |= static_cast<std::uint64_t>(_mm_movemask_epi8(digit)) << at;
+        pt |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8('.')))) << at;
+        mi |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8('-')))) << at;
+        pl |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, _mm_set1_epi8('+')))) << at;
+    };
+    std::uint64_t bl = 0, dg = 0, pt = 0, mi = 0, pl = 0;
+    masks(0, bl, dg, pt, mi, pl);
+    const std::size_t rest = len - from; // the line's bytes from `from`
+    const std::uint64_t in_line = rest >= 16 ? 0xFFFFULL : (1ULL << rest) - 1;
+    bl &= in_line;
+    dg &= in_line;
+    const unsigned start = static_cast<unsigned>(std::countr_zero(~bl | (1ULL << 16)));
+    const unsigned sign = static_cast<unsigned>(((mi | pl) >> start) & 1);
+    const bool neg = (mi >> start) & 1;
+    const unsigned u = start + sign; // where the digits start
+    ni = static_cast<unsigned>(std::countr_zero(~(dg >> u)));
+    const unsigned point = u + ni;
+    nf = static_cast<unsigned>(std::countr_zero(~(dg >> (point + 1))));
+    const unsigned after = point + 1 + nf;
+    // After the number a blank, or the end of the line.
+    const bool ends = after == rest || ((bl >> after) & 1);
+    if (!(found_token & (skip | (start == 0)) & ((pt >> point) & 1) & ends & (ni - 1 < 8) & (nf - 1 < 8) &
+          (ni + nf <= shape_max_digits)))
+        return false;
+    // The integer digits fill the top of the word before the point, whatever stands below them made '0's.
+    const char* const q = p + point;
+    const std::uint64_t keep = ~low_bytes(8 - ni);
+    const std::uint64_t wi = (load8(q - 8) & keep) | (bytes('0') & ~keep);
+    const std::uint64_t ip = digits_value(wi - bytes('0'));
+    const std::uint64_t fp = digits_value((load8(q + 1) - bytes('0')) << (8 * (8 - nf)));
+    const double v = static_cast<double>(static_cast<std::int64_t>(ip * scale[nf] + fp)) / pow10[nf];
+    out = neg ? -v : v;
+    end = from + after;
+    first = static_cast<long>(from + u) - static_cast<long>(a);
+    return true;
+#else
+    (void)s, (void)a, (void)floor, (void)column, (void)out, (void)end, (void)first, (void)ni, (void)nf;
+    return false;
+#endif
 }
 
 // The column of the first ':' when the text before it is blanks and then one line number, else -1.
@@ -835,11 +910,14 @@ inline int scan_qn(std::string_view s, std::size_t at) {
     return ok;
 }
 
-// The places of a row where numbers are read, each with the shape its number had in the row before.
+// The places of a row where numbers are read, each with the shapes its numbers had in the rows before.
 enum Site { MFS, CFS, RES, AVG_CFS, AVG_RES, UNC, EST, OWN_CFS, OWN_RES, WT, SITES };
 
 struct RowShapes {
     Shape at[SITES];
+    // The shape each site had before: a column of one data set mostly takes two (frequencies below and
+    // above 100 GHz), from row to row.
+    Shape before[SITES];
     // The most digits after the point each site's numbers had, noted where a shape is learned: a
     // number read by a known shape has as many as the one it was learned from.
     unsigned char decimals[SITES] = {};
@@ -859,17 +937,82 @@ struct RowShapes {
             t.decimals[k] = std::max(decimals[sites[k][0]], decimals[sites[k][1]]);
     }
 
-    // The general scans, out of line: they run only when a row's number changed its shape.
-    [[gnu::noinline]] std::size_t column_anew(Site k, std::string_view s, std::size_t col, std::size_t floor,
-                                              double& out) {
-        std::size_t end = read_at_column(s, col, out, floor);
-        at[k] = learn_shape(s, col, floor, true, end, out);
+    // How each site reads: by its shape while the shape mostly fits; without one where the numbers
+    // change shape from row to row (merged data sets), until one shape holds again for a while.
+    struct Way {
+        bool plain = false;
+        unsigned hits = 0;      // shaped: rows read by the shape since it last failed
+        unsigned strikes = 0;   // shaped: failures soon after the one before
+        unsigned repeats = 0;   // numbers in a row found without a shape with the shape of the last
+        std::uint64_t last = 0; // that shape, packed
+        std::size_t after = 0;  // next: where the last scan started, the next one's likely start
+    } way[SITES];
+
+    static constexpr unsigned soon = 8;       // a failure within this many rows of the one before is a strike
+    static constexpr unsigned struck_out = 3; // strikes that give the shape up
+    static constexpr unsigned holds = 16;     // numbers of one shape that bring it back
+
+    // Notes a number found without a shape at site k. Without a branch on the shape, which changes from
+    // row to row where this runs most.
+    [[gnu::always_inline]] void found(Site k, bool column, long first, unsigned ni, unsigned nf) {
+        Way& w = way[k];
+        const std::uint64_t key = static_cast<std::uint64_t>(first) << 16 | ni << 8 | nf;
+        w.repeats = (w.repeats + 1) & (0u - (key == w.last));
+        w.last = key;
+        decimals[k] = std::max(decimals[k], static_cast<unsigned char>(nf));
+        // Shaped, a shape is learned when it repeats; plain, when it holds.
+        if (w.repeats >= (w.plain ? holds : 1)) [[unlikely]]
+            learn(k, column, first, ni, nf);
+    }
+
+    [[gnu::noinline]] void learn(Site k, bool column, long first, unsigned ni, unsigned nf) {
+        before[k] = at[k];
+        at[k] = learn_shape(first, ni, nf, column);
+        Way& w = way[k];
+        if (w.plain) w.hits = w.strikes = 0;
+        w.plain = false;
+        w.repeats = 0;
+    }
+
+    // The number at site k when its shape did not fit: found without one (and its shape learned when the
+    // number before was found so too with the same shape), or when it has none the general way. Out of
+    // line: the common row does not come here.
+    [[gnu::noinline]] std::size_t miss(Site k, std::string_view s, std::size_t a, std::size_t floor,
+                                       bool column, double& out) {
+        Way& w = way[k];
+        std::size_t end = 0;
+        if (scan_shaped(s, a, floor, column, before[k], out, end)) {
+            std::swap(at[k], before[k]);
+            return end;
+        }
+        w.strikes = w.hits < soon ? w.strikes + 1 : 0;
+        w.hits = 0;
+        if (w.strikes >= struck_out) {
+            w.plain = true;
+            w.repeats = 0;
+        }
+        long first = 0;
+        unsigned ni = 0, nf = 0;
+        if (scan_plain(s, a, floor, column, out, end, first, ni, nf)) {
+            found(k, column, first, ni, nf);
+            return end;
+        }
+        end = column ? read_at_column(s, a, out, floor) : read_number(s, a, out);
         note(k, s, end);
         return end;
     }
-    [[gnu::noinline]] std::size_t next_anew(Site k, std::string_view s, std::size_t after, double& out) {
-        std::size_t end = read_number(s, after, out);
-        at[k] = learn_shape(s, after, 0, false, end, out);
+
+    // Site k in plain mode.
+    [[gnu::always_inline]] std::size_t plain(Site k, std::string_view s, std::size_t a, std::size_t floor,
+                                             bool column, double& out) {
+        std::size_t end = 0;
+        long first = 0;
+        unsigned ni = 0, nf = 0;
+        if (scan_plain(s, a, floor, column, out, end, first, ni, nf)) {
+            found(k, column, first, ni, nf);
+            return end;
+        }
+        end = column ? read_at_column(s, a, out, floor) : read_number(s, a, out);
         note(k, s, end);
         return end;
     }
@@ -878,36 +1021,50 @@ struct RowShapes {
     [[gnu::always_inline]] std::size_t column(Site k, std::string_view s, std::size_t col, std::size_t floor,
                                               double& out) {
         std::size_t end = 0;
-        if (scan_shaped(s, col, floor, true, at[k], out, end)) {
+        if (way[k].plain)
+            end = plain(k, s, col, floor, true, out);
+        else if (scan_shaped(s, col, floor, true, at[k], out, end))
+            ++way[k].hits;
+        else
+            end = miss(k, s, col, floor, true, out);
 #ifdef FITLENS_SCAN_CHECKS
-            double general = 0;
-            std::size_t general_end = read_at_column(s, col, general, floor);
-            check_same(end, out, general_end, general);
+        double general = 0;
+        std::size_t general_end = read_at_column(s, col, general, floor);
+        check_same(end, out, general_end, general);
 #endif
-            return end;
-        }
-        return column_anew(k, s, col, floor, out);
+        return end;
     }
 
     // read_number from `after` (the end of the number before, or npos: nothing is read) for site k.
     [[gnu::always_inline]] std::size_t next(Site k, std::string_view s, std::size_t after, double& out) {
         if (after == std::string_view::npos) return after;
         std::size_t end = 0;
-        if (scan_shaped(s, after, 0, false, at[k], out, end)) {
-#ifdef FITLENS_SCAN_CHECKS
-            double general = 0;
-            std::size_t general_end = read_number(s, after, general);
-            check_same(end, out, general_end, general);
-#endif
-            return end;
+        if (way[k].plain) {
+            // The scan starts where the row before had it start, which its fixed-width fields mostly
+            // repeat: found without waiting for the number before, checked after.
+            std::size_t a = way[k].after;
+            if (a != after) way[k].after = a = after;
+            asm("" : "+r"(a)); // a, not after, is what the scan is to wait for
+            end = plain(k, s, a, 0, false, out);
+        } else if (scan_shaped(s, after, 0, false, at[k], out, end)) {
+            ++way[k].hits;
+        } else {
+            end = miss(k, s, after, 0, false, out);
         }
-        return next_anew(k, s, after, out);
+#ifdef FITLENS_SCAN_CHECKS
+        double general = 0;
+        std::size_t general_end = read_number(s, after, general);
+        check_same(end, out, general_end, general);
+#endif
+        return end;
     }
 
 #ifdef FITLENS_SCAN_CHECKS
     static void check_same(std::size_t end, double value, std::size_t general_end, double general) {
+        // Where no number stands, neither reading writes a value.
         check_agrees(end == general_end &&
-                         std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(general),
+                         (end == std::string_view::npos ||
+                          std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(general)),
                      "a number read by its shape");
     }
 #endif

@@ -33,6 +33,8 @@ struct Listing {
     GenOptions options;
     int nqn = 3;
     bool timed = false; // the scan's speed is measured on it
+    double target = 2;  // the most the scan may take, in times the loop's
+    bool huge = false;  // so large that a few side-by-side passes are all it gets
     fs::path path;
     // The scan's time runs from opening the file to holding its store; freeing the store afterwards
     // (unmapping its pages) is timed apart and given beside it.
@@ -235,16 +237,30 @@ int main(int argc, char** argv) {
     minimal.rows = 5000000;
     minimal.minimal = true;
     minimal.exclude_every = 0;
-    auto add = [](const char* name, const GenOptions& o, int nqn, bool timed) {
+    GenOptions merged = big;
+    merged.numbers = GenOptions::Numbers::merged;
+    // A stand-in for a real listing of 103,878 rows whose tables repeat to about 109 MB.
+    GenOptions one_set = big;
+    one_set.rows = 103878;
+    one_set.numbers = GenOptions::Numbers::one_set;
+    GenOptions wide;
+    wide.rows = 10000000;
+    auto add = [](const char* name, const GenOptions& o, int nqn, bool timed, double target = 2,
+                  bool huge = false) {
         Listing l;
         l.name = name;
         l.options = o;
         l.nqn = nqn;
         l.timed = timed;
+        l.target = target;
+        l.huge = huge;
         listings.push_back(l);
     };
     add("100000 rows x 10", big, 3, true);
     add("1000000 rows x 1", one, 3, true);
+    add("103878 rows x 10 of one data set's shapes", one_set, 3, true, 1.3);
+    add("100000 rows x 10 of merged data sets, shapes changing row to row", merged, 3, true, 1.6);
+    add("10000000 rows, frequencies up to 8 integer digits", wide, 3, true, 1.5, true);
     add("99999 lines x 100 iterations asked, 1000 rows held", sparse, 3, false);
     add("5000000 rows \"1:\" read with 20 quantum numbers per state", minimal, 20, false);
     // A header asking far more lines than the file holds, read with many quantum numbers per state.
@@ -266,6 +282,12 @@ int main(int argc, char** argv) {
         std::printf("listing %zu: %s, %.1f MB\n", i, l.name, size_of(l.path) / 1e6);
         if (!l.timed) continue;
         std::string n = std::to_string(i);
+        if (l.huge) {
+            benchmark::RegisterBenchmark(("BM_SideBySide/listing" + n).c_str(), BM_SideBySide, &l)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            continue;
+        }
         benchmark::RegisterBenchmark(("BM_FgetsStrstr/listing" + n).c_str(), BM_FgetsStrstr, &l)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
@@ -281,11 +303,11 @@ int main(int argc, char** argv) {
         if (l.fgets_seconds <= 0 || l.scan_seconds <= 0) continue;
         double mb = size_of(l.path) / 1e6;
         std::printf("%s: scan %.1f ms (%.0f MB/s), fgets+strstr %.1f ms (%.0f MB/s): scan takes %.2fx the "
-                    "loop's time (target <= 2): %s; with freeing the store after it %.1f ms, %.2fx\n",
+                    "loop's time (target <= %g): %s; with freeing the store after it %.1f ms, %.2fx\n",
                     l.name, l.scan_seconds * 1e3, mb / l.scan_seconds, l.fgets_seconds * 1e3,
-                    mb / l.fgets_seconds, l.scan_seconds / l.fgets_seconds,
-                    l.scan_seconds <= 2 * l.fgets_seconds ? "met" : "NOT MET", l.scan_free_seconds * 1e3,
-                    l.scan_free_seconds / l.fgets_seconds);
+                    mb / l.fgets_seconds, l.scan_seconds / l.fgets_seconds, l.target,
+                    l.scan_seconds <= l.target * l.fgets_seconds ? "met" : "NOT MET",
+                    l.scan_free_seconds * 1e3, l.scan_free_seconds / l.fgets_seconds);
     }
     for (Listing& l : listings) {
         if (!l.timed) continue;

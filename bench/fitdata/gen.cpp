@@ -3,6 +3,8 @@
 #include "gen.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
 constexpr const char* table_marker =
     "                                        EXP.FREQ.  -  CALC.FREQ. -   DIFF.  - "
     "EXP.ERR.- EST.ERR.-AVG. CALC.FREQ. -  DIFF. - WT.";
+
+constexpr double big_frequency = 9999999.99999, big_difference = 999.99999;
 
 } // namespace
 
@@ -24,6 +28,7 @@ bool gen_listing(std::FILE* out, const GenOptions& o) {
     std::fprintf(out, "  MARQUARDT PARAMETER =0.0000E+000 max (OBS-CALC)/ERROR =1.0000E+003%s", eol);
     char buf[512];
     unsigned seed = 12345;
+    std::uint64_t vary = 20261219; // the numbers of the kinds other than plain
     for (int it = 1; it <= o.iterations; ++it) {
         std::fprintf(out, "%s%s", table_marker, eol);
         for (int i = 1; i <= o.rows; ++i) {
@@ -40,10 +45,40 @@ bool gen_listing(std::FILE* out, const GenOptions& o) {
             for (int k = 0; k < std::max(12, 2 * o.dqn); ++k)
                 n += k < 2 * o.dqn ? snprintf(buf + n, sizeof buf - n, "%3d", (i / (k + 1)) % 60)
                                    : snprintf(buf + n, sizeof buf - n, "   ");
-            n += snprintf(buf + n, sizeof buf - n, "%14.5f%14.5f%11.5f%11.5f%10.5f", mfs, mfs - off, off,
-                          0.05, 0.01);
+            // The field widths stay; what stands in them changes with the kind of numbers.
+            int dec = 5, unc_dec = 5;
+            double unc = 0.05, est = 0.01;
+            if (o.numbers != GenOptions::Numbers::plain) {
+                auto draw = [&vary] {
+                    vary = vary * 6364136223846793005ULL + 1442695040888963407ULL;
+                    return static_cast<double>(vary >> 11) * 0x1p-53;
+                };
+                const double sign = draw() < 0.5 ? -1 : 1;
+                if (o.numbers == GenOptions::Numbers::one_set) {
+                    mfs = std::round((20000 + 380000 * draw()) * 1e4) / 1e4;
+                    off = sign * 0.15 * draw() / it;
+                    unc = draw() < 0.6 ? 0.05 : draw() < 0.5 ? 0.1 : 0.02;
+                    est = 0.001 + 0.02 * draw();
+                } else {
+                    const int set = static_cast<int>(3 * draw());
+                    dec = 4 + set;
+                    unc_dec = 3 + set;
+                    unc = set == 0 ? 0.005 : set == 1 ? 0.05 : 0.1;
+                    mfs = std::pow(10.0, 3 + static_cast<int>(3 * draw())) * (1 + 8.9 * draw());
+                    off = sign * std::pow(10.0, -3 + static_cast<int>(5 * draw())) * draw() / it;
+                    est = 0.0001 + 0.2 * draw();
+                }
+            }
+            // The fitting program holds the calculated frequency and the residual to what their fields
+            // take (bigfMW, bigdMW); the measured frequency is printed as it is, 8 integer digits filling
+            // its field.
+            const double cfs = std::clamp(mfs - off, -big_frequency, big_frequency);
+            off = std::clamp(off, -big_difference, big_difference);
+            n += snprintf(buf + n, sizeof buf - n, "%14.*f%14.*f%11.*f%11.*f%10.*f", dec, mfs, dec, cfs, dec,
+                          off, unc_dec, unc, dec, est);
             if (o.long_every > 0 && i % o.long_every == 0)
-                n += snprintf(buf + n, sizeof buf - n, "%14.5f%11.5f%7.4f", mfs - off / 2, off / 2, 0.5);
+                n += snprintf(buf + n, sizeof buf - n, "%14.*f%11.*f%7.4f", dec,
+                              std::clamp(mfs - off / 2, -big_frequency, big_frequency), dec, off / 2, 0.5);
             std::fprintf(out, "%s%s", buf, eol);
         }
         std::fprintf(out, "   %d Lines rejected from fit%s",

@@ -15,6 +15,17 @@ struct GenOptions {
     int exclude_every = 50; // every n-th row follows an exclusion marker (0: none)
     bool crlf = false;
     bool minimal = false; // every row is "1:" alone, the shortest a row can be
+    // How the numbers of a row are printed. Plain: frequencies 8000 + 9.75 per row (8 integer digits from
+    // row 1,025,641 on), five decimals, the same uncertainty in every row.
+    enum class Numbers {
+        plain,
+        // One data set as a real listing holds it: frequencies spread over 20-400 GHz (5 or 6 integer
+        // digits from row to row), residuals whose sign comes and goes, a few uncertainties, five decimals.
+        one_set,
+        // Merged data sets: each row takes 4 to 6 integer digits and 4 to 6 decimals, its uncertainty
+        // printed as 0.005, 0.0500 or 0.10000, and residuals of varying widths and signs.
+        merged,
+    } numbers = Numbers::plain;
 };
 
 // Writes the listing to `out`; returns false when a write failed.

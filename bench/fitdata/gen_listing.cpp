@@ -13,7 +13,7 @@ namespace {
 int usage() {
     std::fputs(
         "usage: gen_listing [--rows N] [--iterations N] [--lines N] [--niter N] [--dqn N] [--long-every N]\n"
-        "                   [--exclude-every N] [--crlf] [--minimal] OUT\n",
+        "                   [--exclude-every N] [--crlf] [--minimal] [--numbers plain|one-set|merged] OUT\n",
         stderr);
     return 2;
 }
@@ -40,6 +40,16 @@ int main(int argc, char** argv) {
             o.crlf = true;
         } else if (arg == "--minimal") {
             o.minimal = true;
+        } else if (arg == "--numbers") {
+            const std::string kind = ++a < argc ? argv[a] : "";
+            if (kind == "plain")
+                o.numbers = GenOptions::Numbers::plain;
+            else if (kind == "one-set")
+                o.numbers = GenOptions::Numbers::one_set;
+            else if (kind == "merged")
+                o.numbers = GenOptions::Numbers::merged;
+            else
+                return usage();
         } else if (!path && arg[0] != '-') {
             path = argv[a];
         } else {
