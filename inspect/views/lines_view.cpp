@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +46,13 @@ class LinesView : public QWidget {
     QSize sizeHint() const override { return {900, 230}; }
     int figures_width() const;
 
+  protected:
+    void showEvent(QShowEvent* e) override {
+        // Fitted to the listing when the table is first seen: measuring cells sorts the table.
+        if (fit_pending_) fit_columns();
+        QWidget::showEvent(e);
+    }
+
   private:
     void refreshed(bool listing_changed);
     void take_columns();
@@ -61,6 +69,7 @@ class LinesView : public QWidget {
     QCheckBox* only_drawn_;
     QLabel* count_;
     bool syncing_ = false;
+    bool fit_pending_ = false; // a listing came while the table was hidden: its columns wait for it
 };
 
 LinesView::LinesView(Hub& hub) : hub_(hub) {
@@ -164,7 +173,12 @@ void LinesView::take_columns() {
 
 void LinesView::refreshed(bool listing_changed) {
     model_->refresh(hub_.table(), listing_changed);
-    if (listing_changed) fit_columns();
+    if (listing_changed) {
+        if (isVisible())
+            fit_columns();
+        else
+            fit_pending_ = true;
+    }
     update_count();
 }
 
@@ -172,6 +186,7 @@ void LinesView::fit_columns() {
     // Each column as wide as its widest text (of a sample of rows: a million lines must not be measured
     // one by one) or its title, so that the figures up to residual ÷ uncertainty fit a 1366-pixel screen.
     // Without a listing, texts of the size a listing writes stand in.
+    fit_pending_ = false;
     const QFontMetrics fm = table_->fontMetrics();
     const QFontMetrics hfm = table_->horizontalHeader()->fontMetrics();
     const int digit = fm.horizontalAdvance('0');
@@ -196,6 +211,7 @@ void LinesView::fit_columns() {
 }
 
 int LinesView::figures_width() const {
+    if (fit_pending_) const_cast<LinesView*>(this)->fit_columns();
     int w = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width() + 16;
     for (int c = 0; c <= static_cast<int>(LineColumn::ratio); ++c) w += table_->columnWidth(c);
     return w;
