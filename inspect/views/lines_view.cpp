@@ -2,6 +2,7 @@
 // The lines table beside the graph: sortable, one selection with the graph, copy and CSV.
 #include "views.h"
 
+#include "in_sight.h"
 #include "lines_model.h"
 #include "panel.h"
 #include "save.h"
@@ -16,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,13 +45,6 @@ class LinesView : public QWidget {
     explicit LinesView(Hub& hub);
     QSize sizeHint() const override { return {900, 230}; }
     int figures_width() const;
-
-  protected:
-    void showEvent(QShowEvent* e) override {
-        // Fitted to the listing when the table is first seen: measuring cells sorts the table.
-        if (fit_pending_) fit_columns();
-        QWidget::showEvent(e);
-    }
 
   private:
     void refreshed(bool listing_changed);
@@ -157,6 +150,10 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     };
     // Their owners go with the hub: no cell may read them after.
     connect(&hub.lines_columns(), &QObject::destroyed, this, [this] { model_->set_extra_columns({}); });
+    // Fitted to the listing when the table comes into sight: measuring cells sorts the table.
+    new InSightWatch(this, [this] {
+        if (fit_pending_) fit_columns();
+    });
     // A table made after a load shows what the others show.
     if (hub.table()) refreshed(true);
     if (hub.lines_columns().count() > 0) take_columns();
@@ -174,7 +171,7 @@ void LinesView::take_columns() {
 void LinesView::refreshed(bool listing_changed) {
     model_->refresh(hub_.table(), listing_changed);
     if (listing_changed) {
-        if (isVisible())
+        if (in_sight(this))
             fit_columns();
         else
             fit_pending_ = true;
