@@ -148,6 +148,8 @@ int start_child(const std::string& which, const char* path, QSize graph, char** 
     if (which == "real") {
         if (!make_real_window(argv)) return 1;
         PaintWatch watch(seam::graph_plot(panelhandle, PANEL_GRAPH));
+        // As the program opens a FILE of its command line: laid out first, then read.
+        LayOutPanels();
         // The load queues its replot: the paint after it shows the listing.
         const bool loaded = load_path(path, nqn).ok;
         watch.arm();

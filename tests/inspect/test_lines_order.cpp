@@ -153,20 +153,23 @@ class OutOfSight : public ::testing::Test {
 };
 
 TEST_F(OutOfSight, TheLinesTableShownAfterALoadIsSortedAsItWouldHaveBeen) {
-    // Loaded in front: the rows and the columns' widths it shows.
-    ASSERT_TRUE(load(lines_fit));
-    const std::vector<int> in_front = shown_rows();
-    const std::vector<int> fitted = widths();
-    EXPECT_EQ(in_front, inspect::order_rows(*hub().table(), LineColumn::ratio, true));
+    // Loaded behind another tab after another file, then brought to the front.
     ASSERT_TRUE(load(infrared_fit));
-    ASSERT_NE(shown_rows(), in_front);
-
-    // Loaded behind another tab, then brought to the front.
+    const std::vector<int> infrared_rows = shown_rows();
     click_tab("Parameters");
     ASSERT_TRUE(load(lines_fit));
     click_tab("Lines");
-    EXPECT_EQ(shown_rows(), in_front);
-    EXPECT_EQ(widths(), fitted);
+    const std::vector<int> behind = shown_rows();
+    const std::vector<int> behind_widths = widths();
+    EXPECT_EQ(behind, inspect::order_rows(*hub().table(), LineColumn::ratio, true));
+    EXPECT_NE(behind, infrared_rows);
+
+    // The same loads in front: the same rows, and the columns as wide.
+    ASSERT_TRUE(load(infrared_fit));
+    ASSERT_TRUE(load(lines_fit));
+    EXPECT_EQ(shown_rows(), behind);
+    EXPECT_EQ(widths(), behind_widths);
+    const std::vector<int> in_front = shown_rows();
 
     // Reloaded behind it, with a line selected: the selection follows its line.
     hub().select(in_front[2]);
