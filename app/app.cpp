@@ -137,7 +137,12 @@ int app_main(int argc, char* argv[]) {
     }
     inspect_attach(panelhandle);
     DisplayPanel(panelhandle);
-    if (!line.file.empty()) open_at_start(panelhandle, line);
+    if (!line.file.empty()) {
+        // The window lays itself out before the listing is read: laid out after it, the graph would draw
+        // the whole listing again at every change of its size.
+        LayOutPanels();
+        open_at_start(panelhandle, line);
+    }
     // For tests of the whole program: print the status line and the count of lines, and quit at once.
     const char* quit = std::getenv("FITLENS_QUIT_AFTER_OPEN");
     if (quit && *quit) {

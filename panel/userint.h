@@ -144,6 +144,11 @@ int LoadPanel(int parent, const char* fileName, int resourceId);
 
 int DisplayPanel(int panel);
 
+// Lays out the panels shown as their pending layout requests ask, and delivers no other event: a
+// window just shown takes its size before a long task draws into it. Returns 0, or a negative code
+// before InitCVIRTEEx.
+int LayOutPanels();
+
 // Waits (waitMode 1) until a commit has been delivered and its callback has returned. Stores the panel
 // and control of that commit where the pointers are not null. Returns the control id, or a negative code.
 int GetUserEvent(int waitMode, int* panel, int* control);

@@ -413,6 +413,12 @@ int DisplayPanel(int panel) {
     return 0;
 }
 
+int LayOutPanels() {
+    if (!app) return RT_ERR_NOT_INITIALISED;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return 0;
+}
+
 int GetUserEvent(int waitMode, int* panel, int* control) {
     if (!app) return RT_ERR_NOT_INITIALISED;
     if (commits.empty()) {

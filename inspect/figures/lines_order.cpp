@@ -5,8 +5,11 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 
@@ -39,28 +42,77 @@ double column_key(const FitTable& t, LineColumn column, int i) {
     return i;
 }
 
-namespace {} // namespace
+namespace {
+
+// The key as an unsigned number in the order the rows sort by: the double's bits turned so that they
+// compare as the values do (negatives reversed), reversed again for a descending sort, and every NaN
+// the largest, last either way. No other key reaches the largest: only a NaN's bits would.
+std::uint64_t sort_bits(double k, bool descending) {
+    if (std::isnan(k)) return UINT64_MAX;
+    if (k == 0) k = 0; // -0 is an equal key
+    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+    std::uint64_t u = std::bit_cast<std::uint64_t>(k);
+    u = (u & sign) != 0 ? ~u : u | sign;
+    return descending ? ~u : u;
+}
+
+// Row indices ordered by bits[i], equal ones in row order: a radix sort, 11 bits a pass from the lowest.
+// Each pass is stable, so equal keys keep row order; a pass where every key has the same digit is left
+// out. The counts of all passes are taken in one go.
+std::vector<int> order_by_bits(std::vector<std::uint64_t> bits) {
+    constexpr int width = 11, passes = 6;
+    constexpr std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+    const std::size_t n = bits.size();
+    std::vector<int> rows(n);
+    std::vector<std::array<std::uint32_t, std::size_t{1} << width>> counts(passes);
+    for (auto& c : counts) c.fill(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        rows[i] = static_cast<int>(i);
+        for (int d = 0; d < passes; ++d)
+            ++counts[static_cast<std::size_t>(d)][(bits[i] >> (width * d)) & mask];
+    }
+    std::vector<std::uint64_t> bits_to;
+    std::vector<int> rows_to;
+    for (int d = 0; d < passes && n > 0; ++d) {
+        auto& c = counts[static_cast<std::size_t>(d)];
+        if (c[(bits[0] >> (width * d)) & mask] == n) continue;
+        if (bits_to.empty()) bits_to.resize(n), rows_to.resize(n);
+        std::uint32_t at = 0;
+        for (std::uint32_t& k : c) at += std::exchange(k, at);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t to = c[(bits[i] >> (width * d)) & mask]++;
+            bits_to[to] = bits[i];
+            rows_to[to] = rows[i];
+        }
+        bits.swap(bits_to);
+        rows.swap(rows_to);
+    }
+    return rows;
+}
+
+} // namespace
+
+std::vector<int> order_by_keys(std::span<const double> keys, bool descending) {
+    std::vector<std::uint64_t> bits(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) bits[i] = sort_bits(keys[i], descending);
+    return order_by_bits(std::move(bits));
+}
 
 std::vector<int> order_by_key(int n, const std::function<double(int)>& key, bool descending) {
     n = std::max(n, 0);
-    std::vector<std::pair<double, int>> keyed(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) keyed[static_cast<std::size_t>(i)] = {key(i), i};
-    std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-        const bool na = std::isnan(a.first), nb = std::isnan(b.first);
-        if (na != nb) return nb;
-        if (!na && a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
-        return a.second < b.second;
-    });
-    std::vector<int> rows(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
-    return rows;
+    std::vector<std::uint64_t> bits(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) bits[static_cast<std::size_t>(i)] = sort_bits(key(i), descending);
+    return order_by_bits(std::move(bits));
 }
 
 std::vector<int> order_rows(const FitTable& t, LineColumn column, bool descending) {
     const int n = std::max(t.rows, 0);
-    if (column != LineColumn::row && column != LineColumn::upper && column != LineColumn::lower)
-        return order_by_key(
-            n, [&t, column](int i) { return column_key(t, column, i); }, descending);
+    if (column != LineColumn::row && column != LineColumn::upper && column != LineColumn::lower) {
+        std::vector<std::uint64_t> bits(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            bits[static_cast<std::size_t>(i)] = sort_bits(column_key(t, column, i), descending);
+        return order_by_bits(std::move(bits));
+    }
     std::vector<int> rows(static_cast<std::size_t>(n));
     std::iota(rows.begin(), rows.end(), 0);
     if (column == LineColumn::row) {

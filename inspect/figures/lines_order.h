@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ constexpr int line_column_count = 11;
 // Row indices 0..n-1 ordered by key(i), ascending or descending: equal keys keep row order, and a key
 // that is not a number goes last either way. key is called once per row. O(n log n).
 std::vector<int> order_by_key(int n, const std::function<double(int)>& key, bool descending);
+
+// Row indices 0..keys.size()-1 in the order order_by_key gives for key(i) = keys[i] (-0 and 0 are equal
+// keys), by a radix sort of the keys' bits: no comparison, O(n).
+std::vector<int> order_by_keys(std::span<const double> keys, bool descending);
 
 // The rows of `t` ordered by `column`, ascending or descending; rows with equal keys keep row order,
 // and a key that is not a number (the ratio of a line with uncertainty 0) goes last either way. The

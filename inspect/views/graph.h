@@ -20,7 +20,7 @@ namespace inspect {
 // Whether `pixel` (in the plot widget) lies in the plot's axis rectangle.
 bool in_plot_area(const QCustomPlot& plot, QPointF pixel);
 
-// What the last redraw drew, indexed for picking: rebuilt after every redraw.
+// What the last redraw drew, indexed for picking: rebuilt after a redraw when first asked for.
 class GraphPicks : public QObject {
   public:
     GraphPicks(Hub& hub, QCustomPlot* plot);
@@ -34,8 +34,11 @@ class GraphPicks : public QObject {
     int nearest(QPointF pixel) const;
 
   private:
+    const PointIndex& index() const;
+
     QCustomPlot* plot_;
-    PointIndex index_;
+    mutable PointIndex index_;
+    mutable bool index_stale_ = true; // drawn.items changed since index_ was built
 };
 
 // The read-out for row `row` of `t` under the mouse, with `others` more lines at the same place: its

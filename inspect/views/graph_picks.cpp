@@ -24,24 +24,31 @@ bool in_plot_area(const QCustomPlot& plot, QPointF pixel) {
 
 GraphPicks::GraphPicks(Hub& hub, QCustomPlot* plot) : QObject(&hub), plot_(plot) {
     setObjectName("graphPicks");
-    connect(&hub, &Hub::refreshed, this, [this] {
+    // A load or redraw does not wait for the index: the first hover or click after it builds it.
+    connect(&hub, &Hub::refreshed, this, [this] { index_stale_ = true; });
+}
+
+const PointIndex& GraphPicks::index() const {
+    if (index_stale_) {
         const bool pickable = is_marker_mode(drawn.mode) || drawn.mode == mode_map;
         index_.build(pickable ? std::span<const DrawnItem>(drawn.items) : std::span<const DrawnItem>());
-    });
+        index_stale_ = false;
+    }
+    return index_;
 }
 
 std::vector<int> GraphPicks::hits_at(QPointF p) const {
     std::vector<int> hits;
-    if (index_.size() == 0 || !in_plot_area(*plot_, p)) return hits;
+    if (index().size() == 0 || !in_plot_area(*plot_, p)) return hits;
     const double x = plot_->xAxis->pixelToCoord(p.x()), y = plot_->yAxis->pixelToCoord(p.y());
     const double hx = std::fabs(plot_->xAxis->pixelToCoord(p.x() + pick_pixels) - x);
     const double hy = std::fabs(plot_->yAxis->pixelToCoord(p.y() + pick_pixels) - y);
-    index_.find(x, y, hx, hy, hits);
+    index().find(x, y, hx, hy, hits);
     return hits;
 }
 
 int GraphPicks::nearest(QPointF p) const {
-    if (index_.size() == 0 || !in_plot_area(*plot_, p)) return -1;
+    if (index().size() == 0 || !in_plot_area(*plot_, p)) return -1;
     const QRect area = plot_->axisRect()->rect();
     const double x = plot_->xAxis->pixelToCoord(p.x()), y = plot_->yAxis->pixelToCoord(p.y());
     const QCPRange keys = plot_->xAxis->range(), values = plot_->yAxis->range();
@@ -51,7 +58,7 @@ int GraphPicks::nearest(QPointF p) const {
     for (double r = pick_pixels;; r = std::min(2 * r, reach)) {
         const double hx = std::fabs(plot_->xAxis->pixelToCoord(p.x() + r) - x);
         const double hy = std::fabs(plot_->yAxis->pixelToCoord(p.y() + r) - y);
-        index_.find(x, y, hx, hy, hits);
+        index().find(x, y, hx, hy, hits);
         for (int k : hits) {
             const DrawnItem& item = drawn.items[static_cast<std::size_t>(k)];
             if (keys.contains(item.x) && values.contains(item.y)) return k;

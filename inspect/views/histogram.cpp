@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The residual histogram over QCustomPlot: bars per bin, the normal curve, hover and click.
 #include "histogram.h"
+#include "in_sight.h"
 #include "steer.h"
 
 #include <QToolTip>
@@ -83,22 +84,28 @@ HistogramView::HistogramView(Hub& hub, QWidget* parent)
     });
     connect(&hub, &Hub::refreshed, this, [this] { refresh(); });
     connect(&hub, &Hub::selection_changed, this, [this] { show_selection(); });
+    new InSightWatch(this, [this] {
+        if (stale_) bring_up_to_date();
+    });
     refresh();
 }
 
 int HistogramView::bin_at(QPoint pos) const {
+    current();
     if (hist_.counts.empty() || !plot_->axisRect()->rect().contains(pos)) return -1;
     const int k = hist_.bin_of(plot_->xAxis->pixelToCoord(pos.x()));
     return k >= 0 && hist_.counts[static_cast<std::size_t>(k)] > 0 ? k : -1;
 }
 
 QPoint HistogramView::pixel_of(int k) const {
+    current();
     const double x = plot_->xAxis->coordToPixel(hist_.centre(k));
     const double y = plot_->yAxis->coordToPixel(hist_.counts[static_cast<std::size_t>(k)] / 2.0);
     return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
 }
 
 QString HistogramView::bin_text(int k) const {
+    current();
     if (k < 0 || static_cast<std::size_t>(k) >= hist_.counts.size()) return {};
     const std::vector<int>& lines = hist_.lines[static_cast<std::size_t>(k)];
     const double lo = hist_.lo + k * hist_.width;
@@ -114,6 +121,21 @@ QString HistogramView::bin_text(int k) const {
 }
 
 void HistogramView::refresh() {
+    // Out of sight (a tab behind another, or closed), it shows nothing: the figures wait for it.
+    if (!in_sight(this)) {
+        stale_ = true;
+        return;
+    }
+    bring_up_to_date();
+}
+
+const HistogramView& HistogramView::current() const {
+    if (stale_) const_cast<HistogramView*>(this)->bring_up_to_date();
+    return *this;
+}
+
+void HistogramView::bring_up_to_date() {
+    stale_ = false;
     const FitTable* t = hub_.table();
     const IterationInfo* it = store_iteration(hub_.iteration() - 1);
     if (t != table_ || hub_.listing_load() != load_) {
@@ -171,6 +193,7 @@ void HistogramView::refresh() {
 }
 
 void HistogramView::show_selection() {
+    if (stale_) return; // bring_up_to_date shows it
     const FitTable* t = hub_.table();
     const int row = hub_.selected_row();
     QVector<double> keys, values;

@@ -20,13 +20,14 @@ class HistogramView : public QWidget {
     explicit HistogramView(Hub& hub, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {360, 260}; }
 
-    const RatioHistogram& histogram() const { return hist_; }
+    // Each brings the view up to date first: while hidden it waits until it is shown or asked.
+    const RatioHistogram& histogram() const { return current().hist_; }
     // The RMS error the normal curve is drawn for (NaN: none).
-    double curve_sigma() const { return sigma_; }
-    QCustomPlot* plot() const { return plot_; }
-    QLabel* readout() const { return readout_; }
+    double curve_sigma() const { return current().sigma_; }
+    QCustomPlot* plot() const { return current().plot_; }
+    QLabel* readout() const { return current().readout_; }
     // Whether the iteration has converged, and so whether EST.ERR. ÷ |unc.| are leverages.
-    QLabel* influence_readout() const { return influence_; }
+    QLabel* influence_readout() const { return current().influence_; }
     // The bin under widget point `pos` of the plot (-1: none), and a plot pixel inside bin k's bar.
     int bin_at(QPoint pos) const;
     QPoint pixel_of(int k) const;
@@ -34,7 +35,11 @@ class HistogramView : public QWidget {
     QString bin_text(int k) const;
 
   private:
+    // After a redraw: the view is brought up to date at once when it is in sight, else when it comes
+    // into sight or is asked.
     void refresh();
+    void bring_up_to_date();
+    const HistogramView& current() const;
     void show_selection();
 
     Hub& hub_;
@@ -49,6 +54,7 @@ class HistogramView : public QWidget {
     const FitTable* table_ = nullptr;
     unsigned long long load_ = ~0ull;
     int last_bin_ = -1, next_in_bin_ = 0;
+    bool stale_ = false; // a redraw came while the view was out of sight
 };
 
 } // namespace inspect

@@ -24,19 +24,18 @@ void LinesModel::refresh(const FitTable* table, bool listing_changed) {
         unit_ = QString::fromUtf8(units::of_header(kinds));
         mixed_ = kinds.both();
         take_decimals();
-        sorted_ = ordered_rows();
+        order_stale_ = true;
         take_drawn();
-        apply_filter();
         endResetModel();
         return;
     }
     take_drawn();
     if (only_drawn_) {
         beginResetModel();
-        apply_filter();
+        if (!order_stale_) apply_filter();
         endResetModel();
-    } else if (!shown_.empty()) {
-        emit dataChanged(index(0, 0), index(static_cast<int>(shown_.size()) - 1, columnCount() - 1));
+    } else if (shown_count_ > 0) {
+        emit dataChanged(index(0, 0), index(shown_count_ - 1, columnCount() - 1));
     }
 }
 
@@ -104,9 +103,18 @@ void LinesModel::take_drawn() {
             state_[static_cast<std::size_t>(it.row)] = drawn_now;
     for (int row : drawn.held)
         if (row >= 0 && static_cast<std::size_t>(row) < n) state_[static_cast<std::size_t>(row)] = held_back;
+    drawn_count_ = static_cast<int>(std::count(state_.begin(), state_.end(), drawn_now));
+    shown_count_ = only_drawn_ ? drawn_count_ : static_cast<int>(n);
 }
 
-void LinesModel::apply_filter() {
+void LinesModel::take_order() const {
+    if (!order_stale_) return;
+    sorted_ = ordered_rows();
+    order_stale_ = false;
+    apply_filter();
+}
+
+void LinesModel::apply_filter() const {
     shown_.clear();
     pos_.assign(table_ ? static_cast<std::size_t>(table_->rows) : 0, -1);
     for (int line : sorted_) {
@@ -120,17 +128,19 @@ void LinesModel::set_only_drawn(bool on) {
     if (on == only_drawn_) return;
     beginResetModel();
     only_drawn_ = on;
-    apply_filter();
+    shown_count_ = only_drawn_ ? drawn_count_ : line_count();
+    if (!order_stale_) apply_filter();
     endResetModel();
 }
 
 int LinesModel::view_row_of(int line) const {
-    return line >= 0 && static_cast<std::size_t>(line) < pos_.size() ? pos_[static_cast<std::size_t>(line)]
-                                                                     : -1;
+    if (line < 0 || line >= line_count()) return -1;
+    take_order();
+    return static_cast<std::size_t>(line) < pos_.size() ? pos_[static_cast<std::size_t>(line)] : -1;
 }
 
 int LinesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : shown_count_;
 }
 
 int LinesModel::columnCount(const QModelIndex& parent) const {
@@ -201,7 +211,8 @@ QString line_cell_text(const FitTable& t, int line, LineColumn column, bool exac
 }
 
 QVariant LinesModel::data(const QModelIndex& index, int role) const {
-    if (!table_ || !index.isValid() || index.row() >= static_cast<int>(shown_.size())) return {};
+    if (!table_ || !index.isValid() || index.row() >= shown_count_) return {};
+    take_order();
     const int line = shown_[static_cast<std::size_t>(index.row())];
     if (role == exact_role) return section_text(line, index.column(), true);
     if (role == Qt::BackgroundRole) return extra_background(line, index.column());
@@ -360,8 +371,7 @@ void LinesModel::sort(int column, Qt::SortOrder order) {
     sort_extra_ = column >= line_column_count ? column - line_column_count : -1;
     if (sort_extra_ < 0) sort_column_ = static_cast<LineColumn>(column);
     descending_ = order == Qt::DescendingOrder;
-    sorted_ = ordered_rows();
-    apply_filter();
+    order_stale_ = true;
     endResetModel();
 }
 
@@ -394,9 +404,10 @@ void LinesModel::set_extra_columns(std::vector<ExtraLineColumn> columns) {
         sort_extra_ = -1;
         sort_column_ = LineColumn::ratio;
         descending_ = true;
+        order_stale_ = true;
     }
-    sorted_ = ordered_rows();
-    apply_filter();
+    // An added column's figures are new; the table's own order stays as it is.
+    if (sort_extra_ >= 0) order_stale_ = true;
     endResetModel();
 }
 

@@ -24,7 +24,9 @@ std::vector<int> line_decimals(const FitTable& t);
 QString shown_line_text(const FitTable& t, int line, LineColumn column, const std::vector<int>& decimals);
 
 // Reads the store's arrays directly: a view row is a row index, nothing is copied. Sorting replaces
-// the permutation; the filter "only what the map draws" keeps the rows the last redraw drew.
+// the permutation; the filter "only what the map draws" keeps the rows the last redraw drew. The
+// permutation is made when a row's place is first asked for (a cell, line_at, view_row_of), not when the
+// table or the sort changes: a table nobody looks at is not sorted.
 class LinesModel : public QAbstractTableModel {
   public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -37,7 +39,10 @@ class LinesModel : public QAbstractTableModel {
     bool only_drawn() const { return only_drawn_; }
 
     // The row index at view row r, and the view row of row index `line` (-1 when not shown).
-    int line_at(int r) const { return shown_[static_cast<std::size_t>(r)]; }
+    int line_at(int r) const {
+        take_order();
+        return shown_[static_cast<std::size_t>(r)];
+    }
     int view_row_of(int line) const;
     int line_count() const { return table_ ? table_->rows : 0; }
 
@@ -70,7 +75,9 @@ class LinesModel : public QAbstractTableModel {
     enum State : unsigned char { not_drawn, drawn_now, held_back };
     void take_drawn();
     void take_decimals();
-    void apply_filter();
+    // The order and the filter's rows, made again when they are out of date.
+    void take_order() const;
+    void apply_filter() const;
     std::vector<int> ordered_rows() const;
     // What the added columns say of a row: the background of its cell in `section`, and their notes
     // (each after a line break) for its tooltips.
@@ -83,9 +90,12 @@ class LinesModel : public QAbstractTableModel {
     // Per column, the decimals its figures show: those the listing printed for it, or more where a
     // figure needs them; -1 for a column without figures.
     std::vector<int> decimals_;
-    std::vector<int> sorted_; // every row index, in the sort order
-    std::vector<int> shown_;  // the rows the filter keeps, in the sort order
-    std::vector<int> pos_;    // row index -> view row, or -1
+    mutable std::vector<int> sorted_;  // every row index, in the sort order
+    mutable std::vector<int> shown_;   // the rows the filter keeps, in the sort order
+    mutable std::vector<int> pos_;     // row index -> view row, or -1
+    mutable bool order_stale_ = false; // sorted_, shown_ and pos_ are of another table or sort
+    int shown_count_ = 0;              // the rows the filter keeps
+    int drawn_count_ = 0;              // the rows the last redraw drew
     std::vector<unsigned char> state_;
     bool map_mode_ = false;
     bool only_drawn_ = false;

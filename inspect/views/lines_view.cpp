@@ -2,6 +2,7 @@
 // The lines table beside the graph: sortable, one selection with the graph, copy and CSV.
 #include "views.h"
 
+#include "in_sight.h"
 #include "lines_model.h"
 #include "panel.h"
 #include "save.h"
@@ -61,6 +62,7 @@ class LinesView : public QWidget {
     QCheckBox* only_drawn_;
     QLabel* count_;
     bool syncing_ = false;
+    bool fit_pending_ = false; // a listing came while the table was hidden: its columns wait for it
 };
 
 LinesView::LinesView(Hub& hub) : hub_(hub) {
@@ -148,6 +150,10 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
     };
     // Their owners go with the hub: no cell may read them after.
     connect(&hub.lines_columns(), &QObject::destroyed, this, [this] { model_->set_extra_columns({}); });
+    // Fitted to the listing when the table comes into sight: measuring cells sorts the table.
+    new InSightWatch(this, [this] {
+        if (fit_pending_) fit_columns();
+    });
     // A table made after a load shows what the others show.
     if (hub.table()) refreshed(true);
     if (hub.lines_columns().count() > 0) take_columns();
@@ -164,7 +170,12 @@ void LinesView::take_columns() {
 
 void LinesView::refreshed(bool listing_changed) {
     model_->refresh(hub_.table(), listing_changed);
-    if (listing_changed) fit_columns();
+    if (listing_changed) {
+        if (in_sight(this))
+            fit_columns();
+        else
+            fit_pending_ = true;
+    }
     update_count();
 }
 
@@ -172,6 +183,7 @@ void LinesView::fit_columns() {
     // Each column as wide as its widest text (of a sample of rows: a million lines must not be measured
     // one by one) or its title, so that the figures up to residual ÷ uncertainty fit a 1366-pixel screen.
     // Without a listing, texts of the size a listing writes stand in.
+    fit_pending_ = false;
     const QFontMetrics fm = table_->fontMetrics();
     const QFontMetrics hfm = table_->horizontalHeader()->fontMetrics();
     const int digit = fm.horizontalAdvance('0');
@@ -196,6 +208,7 @@ void LinesView::fit_columns() {
 }
 
 int LinesView::figures_width() const {
+    if (fit_pending_) const_cast<LinesView*>(this)->fit_columns();
     int w = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width() + 16;
     for (int c = 0; c <= static_cast<int>(LineColumn::ratio); ++c) w += table_->columnWidth(c);
     return w;

@@ -9,6 +9,7 @@
 #include "fit_figures.h"
 #include "host.h"
 #include "hub.h"
+#include "in_sight.h"
 #include "marks.h"
 #include "panel.h"
 #include "save.h"
@@ -233,12 +234,19 @@ class StatisticsView : public QWidget {
     explicit StatisticsView(Hub& hub);
     QSize sizeHint() const override { return {900, 230}; }
 
-    // What the groups are by, as the key chooser names it, and the groups shown.
+    // What the groups are by, as the key chooser names it, and the groups shown (brought up to date
+    // first).
     QString key_title() const { return key_->currentText(); }
-    const std::vector<Group>& groups() const { return model_->groups(); }
+    const std::vector<Group>& groups() {
+        if (stale_) refresh_now();
+        return model_->groups();
+    }
 
   private:
+    // After a redraw: at once when the view is in sight or a group is chosen (its lines are ringed on
+    // the graph), else when it comes into sight or its groups are asked for.
     void refresh();
+    void refresh_now();
     void key_changed();
     void chosen();
     void follow_selection();
@@ -256,6 +264,7 @@ class StatisticsView : public QWidget {
     QCustomPlot* plot_;
     GroupRings* rings_ = nullptr;
     bool syncing_ = false;
+    bool stale_ = false; // a redraw came while the view was out of sight
     std::string selected_name_;
     bool has_selected_ = false;
     // The comments of the line list beside the listing, read once per load.
@@ -343,6 +352,9 @@ StatisticsView::StatisticsView(Hub& hub)
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { chosen(); });
     connect(&hub, &Hub::refreshed, this, [this] { refresh(); });
     connect(&hub, &Hub::selection_changed, this, [this] { follow_selection(); });
+    new InSightWatch(this, [this] {
+        if (stale_) refresh_now();
+    });
     refresh();
 }
 
@@ -373,6 +385,16 @@ const std::vector<std::string>& StatisticsView::comments(QString& note) {
 }
 
 void StatisticsView::refresh() {
+    if (!in_sight(this) && !has_selected_) {
+        stale_ = true;
+        ring_group();
+        return;
+    }
+    refresh_now();
+}
+
+void StatisticsView::refresh_now() {
+    stale_ = false;
     const FitTable* t = hub_.table();
     const GroupKey k = *key();
     const bool by_qn = k.key == Key::qn || k.key == Key::qnbin;

@@ -15,6 +15,7 @@
 #include "app.h"
 #include "panel.h"
 #include "seam.h"
+#include "store.h"
 
 namespace {
 
@@ -52,6 +53,36 @@ TEST(Start, TheListingOnTheCommandLineIsShownWithTheCountItsRowsFit) {
     EXPECT_NE(seen.status.find("Read with 2 quantum numbers per state, the count its rows fit"),
               std::string::npos)
         << seen.status;
+}
+
+QObject* graph() {
+    return seam::control_widget(panelhandle, PANEL_GRAPH);
+}
+
+// Counts the resizes of the graph once a listing is in the store: each draws the whole listing again.
+class GraphResizes : public QObject {
+  public:
+    int after_load = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == graph() && !tables.empty()) ++after_load;
+        return false;
+    }
+};
+
+TEST(Start, TheWindowIsLaidOutBeforeTheListingIsDrawn) {
+    store_release();
+    tables.clear();
+    GraphResizes resizes;
+    qApp->installEventFilter(&resizes);
+    running = 1;
+    // Quits once the start's events have all been delivered.
+    QTimer::singleShot(
+        300, [] { QTest::mouseClick(seam::control_widget(panelhandle, PANEL_QUIT), Qt::LeftButton); });
+    EXPECT_EQ(app_main(2, argv_), 0);
+    qApp->removeEventFilter(&resizes);
+    EXPECT_EQ(resizes.after_load, 0);
 }
 
 int main(int argc, char** argv) {
