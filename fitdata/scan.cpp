@@ -728,9 +728,28 @@ std::size_t rows_ahead(const LineSource& src, std::size_t most) {
     feed(src.data + src.pos, src.size - src.pos);
     if (src.file) {
         const int fd = fileno(src.file);
-        const long at = src.taken_offset();
+        long at = src.taken_offset();
         if (fd < 0 || at < 0) return unknown;
-        std::vector<char> chunk(1 << 20);
+        if (src.map) {
+            // The mapping is looked at in place, which costs less than copying it out: a window at a time,
+            // each given back once looked at but for the pages the source holds.
+            const std::size_t page = src.page, held = (src.size + page - 1) & ~(page - 1);
+            std::size_t a = src.size;
+            for (; !done && a < src.map_len;) {
+                const std::size_t b = std::min(src.map_len, a + window);
+                const std::size_t pa = a & ~(page - 1), pb = (b + page - 1) & ~(page - 1);
+#ifdef MADV_POPULATE_READ
+                // A file cut short: the scan that follows says so.
+                if (madvise(src.map + pa, pb - pa, MADV_POPULATE_READ) != 0 && errno == EFAULT) break;
+#endif
+                feed(src.map + a, b - a);
+                const std::size_t ra = std::max(pa, held), rb = b & ~(page - 1);
+                if (rb > ra) madvise(src.map + ra, rb - ra, MADV_DONTNEED);
+                a = b;
+            }
+            at = static_cast<long>(a);
+        }
+        std::vector<char> chunk(done ? 0 : 1 << 20);
         for (off_t off = at; !done;) {
             const ssize_t got = pread(fd, chunk.data(), chunk.size(), off);
             if (got <= 0) break;
