@@ -351,7 +351,7 @@ struct LineSource {
 
     // The place of the first '\n' in the `lim` bytes from p (lim when there is none), and whether a '*'
     // stands before it. Rows are looked at for both, and one pass over them costs half of two.
-    static std::size_t find_end(const char* p, std::size_t lim, bool& star) {
+    [[gnu::always_inline]] static std::size_t find_end(const char* p, std::size_t lim, bool& star) {
 #ifdef __SSE2__
         const __m128i nl = _mm_set1_epi8('\n'), st = _mm_set1_epi8('*');
         auto at = [p, nl, st](std::size_t k, unsigned& stars) {
@@ -667,11 +667,11 @@ template <unsigned c> inline bool colon_at(std::uint64_t w) {
 }
 
 [[gnu::always_inline]] inline long row_colon(std::string_view s) {
-    // The usual row starts with its line number in five places ("   12:"), from line 100000 on in six:
-    // checked in one word.
+    // The usual row starts with its line number in five places ("   12:"), from line 100000 on in six and
+    // from line 1000000 on in seven: checked in one word.
     if (s.size() > 6) {
         const std::uint64_t w = load8(s.data());
-        const long c = colon_at<5>(w) ? 5 : colon_at<6>(w) ? 6 : -1;
+        const long c = colon_at<5>(w) ? 5 : colon_at<6>(w) ? 6 : s.size() > 7 && colon_at<7>(w) ? 7 : -1;
         if (c > 0) {
 #ifdef FITLENS_SCAN_CHECKS
             check_agrees(row_colon_general(s) == c, "a row's colon");
@@ -691,6 +691,25 @@ std::size_t rows_ahead(const LineSource& src, std::size_t most) {
     bool done = rows >= most;
     auto feed = [&](const char* p, std::size_t n) {
         while (!done && n > 0) {
+            if (line.empty() && n > piece_max + 1 + tail_pad) {
+                // A line that ends within its first piece is looked at in place, in one pass as the scan
+                // does (its reads stay within the n bytes), and only a line with a '*' for the exclusion
+                // marker.
+                bool star = false;
+                const std::size_t k = LineSource::find_end(p, piece_max + 1, star);
+                if (k <= piece_max) {
+                    const std::string_view l(p, k);
+                    if (!star || !contains(l, exclusion_marker)) {
+                        if (row_colon(l) < 0)
+                            done = true;
+                        else if (++rows >= most)
+                            done = true;
+                    }
+                    p += k + 1;
+                    n -= k + 1;
+                    continue;
+                }
+            }
             const void* nl = std::memchr(p, '\n', n);
             const std::size_t k = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : n;
             line.append(p, std::min(k, piece_max - std::min(piece_max, line.size())));
@@ -709,9 +728,28 @@ std::size_t rows_ahead(const LineSource& src, std::size_t most) {
     feed(src.data + src.pos, src.size - src.pos);
     if (src.file) {
         const int fd = fileno(src.file);
-        const long at = src.taken_offset();
+        long at = src.taken_offset();
         if (fd < 0 || at < 0) return unknown;
-        std::vector<char> chunk(1 << 20);
+        if (src.map) {
+            // The mapping is looked at in place, which costs less than copying it out: a window at a time,
+            // each given back once looked at but for the pages the source holds.
+            const std::size_t page = src.page, held = (src.size + page - 1) & ~(page - 1);
+            std::size_t a = src.size;
+            for (; !done && a < src.map_len;) {
+                const std::size_t b = std::min(src.map_len, a + window);
+                const std::size_t pa = a & ~(page - 1), pb = (b + page - 1) & ~(page - 1);
+#ifdef MADV_POPULATE_READ
+                // A file cut short: the scan that follows says so.
+                if (madvise(src.map + pa, pb - pa, MADV_POPULATE_READ) != 0 && errno == EFAULT) break;
+#endif
+                feed(src.map + a, b - a);
+                const std::size_t ra = std::max(pa, held), rb = b & ~(page - 1);
+                if (rb > ra) madvise(src.map + ra, rb - ra, MADV_DONTNEED);
+                a = b;
+            }
+            at = static_cast<long>(a);
+        }
+        std::vector<char> chunk(done ? 0 : 1 << 20);
         for (off_t off = at; !done;) {
             const ssize_t got = pread(fd, chunk.data(), chunk.size(), off);
             if (got <= 0) break;
@@ -1135,13 +1173,14 @@ void store_row(const Line& ln, long colon, int dqn, bool excluded, TableBuilder&
     *excluded_at = excluded ? 1 : 0;
     *est_at = est;
     int number = 0;
-    if (colon == 5 || colon == 6) {
+    if (colon >= 5 && colon <= 7) {
         // Blanks (or tabs), then digits, as row_colon found them: every byte that is not a digit counts 0.
         const std::uint64_t w = load8(s.data());
         const std::uint64_t dv = (w ^ bytes('0')) & bytes(0x0F) & ~((nondigits(w) >> 7) * 0xFF);
         number = static_cast<int>((dv & 0xFF) * 10000 + ((dv >> 8) & 0xFF) * 1000 +
                                   ((dv >> 16) & 0xFF) * 100 + ((dv >> 24) & 0xFF) * 10 + ((dv >> 32) & 0xFF));
-        if (colon == 6) number = number * 10 + static_cast<int>((dv >> 40) & 0xFF);
+        if (colon >= 6) number = number * 10 + static_cast<int>((dv >> 40) & 0xFF);
+        if (colon == 7) number = number * 10 + static_cast<int>((dv >> 48) & 0xFF);
 #ifdef FITLENS_SCAN_CHECKS
         int plain = 0;
         scan_int(s, 0, plain);

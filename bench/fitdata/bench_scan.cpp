@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -46,6 +47,13 @@ struct Listing {
 };
 
 std::vector<Listing> listings;
+
+// The fitlens-table measured: the one built beside this benchmark, or $FITLENS_TABLE (a copy kept to
+// compare with).
+std::string table_program() {
+    const char* e = std::getenv("FITLENS_TABLE");
+    return e && *e ? e : FITLENS_TABLE;
+}
 
 std::size_t size_of(const fs::path& p) {
     return static_cast<std::size_t>(fs::file_size(p));
@@ -150,7 +158,7 @@ int measure_child(char** argv) {
 // Peak resident memory in bytes of fitlens-table --summary on `l`, or 0 when it could not run.
 long peak_of_table(const Listing& l) {
     std::fflush(stdout);
-    std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --peak-of " FITLENS_TABLE " --nqn " +
+    std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --peak-of " + table_program() + " --nqn " +
                       std::to_string(l.nqn) + " --summary '" + l.path.string() + "'";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return 0;
@@ -182,7 +190,7 @@ double run_seconds(const std::vector<std::string>& args) {
 // fitlens-table --summary and the loop as processes of their own, in turn in every round.
 void time_processes(Listing& l, int rounds) {
     const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
-    const std::vector<std::string> table = {FITLENS_TABLE, "--nqn", std::to_string(l.nqn), "--summary",
+    const std::vector<std::string> table = {table_program(), "--nqn", std::to_string(l.nqn), "--summary",
                                             l.path.string()};
     const std::vector<std::string> loop = {self, "--fgets-of", l.path.string()};
     std::vector<double> a, b;
@@ -309,8 +317,11 @@ int main(int argc, char** argv) {
                     l.scan_seconds <= l.target * l.fgets_seconds ? "met" : "NOT MET",
                     l.scan_free_seconds * 1e3, l.scan_free_seconds / l.fgets_seconds);
     }
+    // The whole processes and the memory of the listings whose side-by-side run the filter chose (and of
+    // the listings not timed).
+    auto chosen = [](const Listing& l) { return l.fgets_seconds > 0 && l.scan_seconds > 0; };
     for (Listing& l : listings) {
-        if (!l.timed) continue;
+        if (!l.timed || !chosen(l)) continue;
         time_processes(l, 15);
         const double ratio = l.table_process_seconds / l.fgets_process_seconds;
         if (l.table_process_seconds <= 0)
@@ -322,7 +333,8 @@ int main(int argc, char** argv) {
                         ratio <= 1.3 ? "met" : "NOT MET", l.table_process_median * 1e3,
                         l.fgets_process_median * 1e3, l.table_process_median / l.fgets_process_median);
     }
-    for (const Listing& l : listings) report_memory(l);
+    for (const Listing& l : listings)
+        if (!l.timed || chosen(l)) report_memory(l);
     for (const Listing& l : listings) fs::remove(l.path);
     benchmark::Shutdown();
     return 0;

@@ -800,7 +800,7 @@ TEST(Scan, EveryFormOfAQuantumNumberFieldReadsAsItself) {
 }
 
 // A row starts with blanks and one line number before its colon, checked in one step for the usual
-// five places; every other start must read as before.
+// five to seven places; every other start must read as before.
 TEST(Scan, RowStartsReadAsRowsOnlyWithOneLineNumber) {
     const std::string rest = row(r(1, {1, 0, 1, 0, 0, 0}, 12000.5, 12000.25)).substr(5);
     struct Start {
@@ -818,6 +818,10 @@ TEST(Scan, RowStartsReadAsRowsOnlyWithOneLineNumber) {
                                              {"  -12", false},
                                              {"  x12", false},
                                              {"123456", true},
+                                             {"1234567", true},
+                                             {" 123456", true},
+                                             {"123 567", false},
+                                             {"12345-7", false},
                                              {"   7", true}}) {
         SCOPED_TRACE("\"" + s.text + "\"");
         FitStore st;
@@ -825,6 +829,7 @@ TEST(Scan, RowStartsReadAsRowsOnlyWithOneLineNumber) {
         ASSERT_EQ(st.tables.at(0).rows, s.row ? 2 : 1);
         if (s.row) {
             EXPECT_EQ(st.tables[0].mfs.at(1), 12000.5);
+            EXPECT_EQ(st.tables[0].line.at(1), std::stoi(s.text));
         }
     }
 }
