@@ -62,7 +62,8 @@ class LinesView : public QWidget {
     QCheckBox* only_drawn_;
     QLabel* count_;
     bool syncing_ = false;
-    bool fit_pending_ = false; // a listing came while the table was hidden: its columns wait for it
+    bool fit_pending_ = false;         // a listing came while the table was hidden: its columns wait for it
+    unsigned long long load_seen_ = 0; // the hub's load the model's table belongs to
 };
 
 LinesView::LinesView(Hub& hub) : hub_(hub) {
@@ -134,7 +135,9 @@ LinesView::LinesView(Hub& hub) : hub_(hub) {
             });
     connect(&hub, &Hub::refreshed, this, [this](bool listing_changed) { refreshed(listing_changed); });
     connect(&hub, &Hub::selection_changed, this, [this](int row) {
-        if (!syncing_) show_selection(row);
+        // After a load the hub names the new listing's row before the model holds the new table: the old
+        // one is freed by then. The refresh that follows shows the selection.
+        if (!syncing_ && hub_.listing_load() == load_seen_) show_selection(row);
     });
     connect(&hub.lines_columns(), &ExtraLineColumns::changed, this, [this] { take_columns(); });
     // Other views' commands on the chosen lines: in the table's context menu and on its keys.
@@ -169,6 +172,7 @@ void LinesView::take_columns() {
 }
 
 void LinesView::refreshed(bool listing_changed) {
+    load_seen_ = hub_.listing_load();
     model_->refresh(hub_.table(), listing_changed);
     if (listing_changed) {
         if (in_sight(this))
