@@ -324,13 +324,15 @@ int main(int argc, char** argv) {
         if (!l.timed || !chosen(l)) continue;
         time_processes(l, 15);
         const double ratio = l.table_process_seconds / l.fgets_process_seconds;
+        // The listings with a target of their own keep it for the whole process; the others have 1.3.
+        const double target = l.target < 2 ? l.target : 1.3;
         if (l.table_process_seconds <= 0)
             std::printf("%s: whole process: fitlens-table or the fgets loop did not run\n", l.name);
         else
             std::printf("%s: whole process: fitlens-table %.1f ms, fgets loop %.1f ms, ratio %.2f (target <= "
-                        "1.3): %s; medians %.1f ms and %.1f ms, %.2f\n",
-                        l.name, l.table_process_seconds * 1e3, l.fgets_process_seconds * 1e3, ratio,
-                        ratio <= 1.3 ? "met" : "NOT MET", l.table_process_median * 1e3,
+                        "%g): %s; medians %.1f ms and %.1f ms, %.2f\n",
+                        l.name, l.table_process_seconds * 1e3, l.fgets_process_seconds * 1e3, ratio, target,
+                        ratio <= target ? "met" : "NOT MET", l.table_process_median * 1e3,
                         l.fgets_process_median * 1e3, l.table_process_median / l.fgets_process_median);
     }
     for (const Listing& l : listings)
