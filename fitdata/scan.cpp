@@ -1029,15 +1029,7 @@ struct RowShapes {
             w.plain = true;
             w.repeats = 0;
         }
-        long first = 0;
-        unsigned ni = 0, nf = 0;
-        if (scan_plain(s, a, floor, column, out, end, first, ni, nf)) {
-            found(k, column, first, ni, nf);
-            return end;
-        }
-        end = column ? read_at_column(s, a, out, floor) : read_number(s, a, out);
-        note(k, s, end);
-        return end;
+        return plain(k, s, a, floor, column, out);
     }
 
     // Site k in plain mode.
